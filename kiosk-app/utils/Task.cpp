@@ -1,0 +1,3 @@
+#include "Task.h"
+
+Q_LOGGING_CATEGORY(lcTask, "vornex.task")

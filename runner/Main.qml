@@ -1,0 +1,7 @@
+import QtQuick
+import Vornex
+
+Window {
+    visible: true
+    Text { text: Probe.text }
+}
