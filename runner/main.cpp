@@ -1,12 +1,98 @@
+#include "states/AppRoot.h"
+#include "utils/Constants.h"
+#include "utils/Logging.h"
+#include "utils/Preferences.h"
+#include "utils/SecretStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VornexPlugin)
 
+namespace {
+void loadFonts() {
+    const QString dir = qEnvironmentVariable("VORNEX_FONTS_DIR", QStringLiteral(VORNEX_FONTS_DIR));
+    for (const char *file : {"Poppins_400Regular.ttf", "Poppins_500Medium.ttf", "Poppins_600SemiBold.ttf",
+                             "Poppins_700Bold.ttf"}) {
+        if (QFontDatabase::addApplicationFont(dir + QLatin1Char('/') + QLatin1String(file)) < 0)
+            qCWarning(lcApp) << "font not found:" << file << "in" << dir;
+    }
+}
+
+// The icon font is not needed for the first frame.
+void loadIconFont() {
+    QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+}
+} // namespace
+
 int main(int argc, char *argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("vornex"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Vornex"));
+    Logging::install();
+
+    const QString appSupport = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(appSupport);
+    try {
+        Constants::setEnvironment(Constants::configPath(appSupport));
+    } catch (const ConfigError &e) {
+        std::fprintf(stderr, "vornex-kiosk cannot start: %s\n", e.what());
+        return 2;
+    }
+
+    Preferences preferences(appSupport + QStringLiteral("/preferences.json"));
+    preferences.load();
+    const std::unique_ptr<SecretStore> secrets = openSecretStore(appSupport);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    qCDebug(lcApp) << "init-" << true;
+
+    loadFonts();
+    AppRoot root(preferences, *secrets, documents + QStringLiteral("/ruzuvuri.sqlite"),
+                 QStringLiteral("en_AU"));
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/VornexKiosk/Main.qml")));
-    return engine.rootObjects().isEmpty() ? 1 : app.exec();
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    root.start();
+    QTimer::singleShot(0, &app, loadIconFont);
+
+    // Start-up probe for tooling: print the time to the first frame and quit.
+    if (qEnvironmentVariableIsSet("VORNEX_EXIT_AFTER_FIRST_FRAME")) {
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app,
+            [&] {
+                const auto *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
+                const auto *page = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+                std::printf("first-frame-ms %lld route %s page %s\n",
+                            static_cast<long long>(sinceStart.elapsed()),
+                            qPrintable(root.navigator()->currentRoute()),
+                            page ? qPrintable(page->objectName()) : "-");
+                std::fflush(stdout);
+                const QString shot = qEnvironmentVariable("VORNEX_SCREENSHOT");
+                QTimer::singleShot(shot.isEmpty() ? 0 : 500, &app, [window, shot] {
+                    if (!shot.isEmpty())
+                        window->grabWindow().save(shot);
+                    QGuiApplication::quit();
+                });
+            },
+            Qt::SingleShotConnection);
+    }
+    const int code = QGuiApplication::exec();
+    preferences.flush();
+    return code;
 }

@@ -11,9 +11,10 @@ void Logging::Logger::e(const QString &message) const {
 }
 
 void Logging::install() {
-    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd HH:mm:ss.zzz} %{if-debug}D%{endif}%{if-info}I%{endif}"
-                                      "%{if-warning}W%{endif}%{if-critical}E%{endif}%{if-fatal}F%{endif} "
-                                      "%{category}: %{message}"));
+    qSetMessagePattern(
+        QStringLiteral("%{time yyyy-MM-dd HH:mm:ss.zzz} %{if-debug}D%{endif}%{if-info}I%{endif}"
+                       "%{if-warning}W%{endif}%{if-critical}E%{endif}%{if-fatal}F%{endif} "
+                       "%{category}: %{message}"));
 #ifdef NDEBUG
     QLoggingCategory::setFilterRules(QStringLiteral("vornex.*.debug=false\nvornex.*.info=false"));
 #endif

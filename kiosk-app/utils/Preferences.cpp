@@ -18,7 +18,8 @@ namespace {
 constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
 }
 
-Preferences::Preferences(QString filePath) : m_path(std::move(filePath)) {}
+Preferences::Preferences(QString filePath)
+    : m_path(std::move(filePath)) {}
 
 bool Preferences::load() {
     m_values = {};
@@ -43,8 +44,8 @@ bool Preferences::load() {
     file.close();
     if (problem.isEmpty())
         return true;
-    const QString aside =
-        m_path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString aside = m_path + QStringLiteral(".corrupt-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     QFile::rename(m_path, aside);
     qCWarning(lcPrefs) << "preference file" << m_path << "unreadable (" << problem << "), kept as" << aside
                        << "and starting empty";
@@ -96,10 +97,18 @@ std::optional<QStringList> Preferences::getStringList(const QString &key) const 
     return out;
 }
 
-void Preferences::setString(const QString &key, const QString &value) { set(key, value); }
-void Preferences::setBool(const QString &key, bool value) { set(key, value); }
-void Preferences::setInt(const QString &key, qint64 value) { set(key, static_cast<double>(value)); }
-void Preferences::setDouble(const QString &key, double value) { set(key, value); }
+void Preferences::setString(const QString &key, const QString &value) {
+    set(key, value);
+}
+void Preferences::setBool(const QString &key, bool value) {
+    set(key, value);
+}
+void Preferences::setInt(const QString &key, qint64 value) {
+    set(key, static_cast<double>(value));
+}
+void Preferences::setDouble(const QString &key, double value) {
+    set(key, value);
+}
 void Preferences::setStringList(const QString &key, const QStringList &value) {
     set(key, QJsonArray::fromStringList(value));
 }

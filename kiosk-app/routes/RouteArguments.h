@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// Arguments of the generated routes: the page is built from the single field.
+struct CategoryArguments {
+    Q_GADGET
+    QML_VALUE_TYPE(categoryArguments)
+    Q_PROPERTY(QString categoryId MEMBER categoryId)
+public:
+    QString categoryId;
+};
+Q_DECLARE_METATYPE(CategoryArguments)

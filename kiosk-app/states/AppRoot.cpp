@@ -1,0 +1,127 @@
+#include "AppRoot.h"
+
+#include "AnzState.h"
+#include "CartState.h"
+#include "LinklyCloudState.h"
+#include "MessageModel.h"
+#include "SpiState.h"
+#include "WindcaveState.h"
+#include "routes/RouteArguments.h"
+#include "utils/SpUtil.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRoot, "vornex.root")
+
+namespace {
+AppRoot *g_current = nullptr;
+
+QString languageFromLocaleText(const QString &localeText) {
+    return localeText.contains(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("en");
+}
+
+const QString kPage = QStringLiteral("qrc:/Vornex/routes/RoutePlaceholder.qml");
+} // namespace
+
+AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databasePath, QString startLocale,
+                 QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_secrets(secrets)
+    , m_databasePath(std::move(databasePath))
+    , m_dialogs(m_navigator)
+    , m_ui(m_navigator, m_dialogs, m_overlay) {
+    m_language = languageFromLocaleText(startLocale);
+    const QString stored = m_preferences.getString(QStringLiteral("locale")).value_or(QStringLiteral("en"));
+    if (stored == QLatin1String("zh") || stored == QLatin1String("en"))
+        m_language = stored;
+    SpUtil::getInstance(&m_preferences);
+    g_current = this;
+}
+
+AppRoot::~AppRoot() {
+    // States go before the services they use; the database closes last.
+    m_cartState.reset();
+    m_spiState.reset();
+    m_messageModel.reset();
+    m_windcaveState.reset();
+    m_linklyCloudState.reset();
+    m_anzState.reset();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+AppRoot *AppRoot::current() {
+    return g_current;
+}
+
+AppRoot *AppRoot::create(QQmlEngine *, QJSEngine *) {
+    return qmlInstance(current());
+}
+
+template<typename T>
+T *AppRoot::lazy(std::unique_ptr<T> &slot) {
+    if (!slot)
+        slot = std::make_unique<T>();
+    return slot.get();
+}
+
+CartState *AppRoot::cartState() {
+    return lazy(m_cartState);
+}
+SpiState *AppRoot::spiState() {
+    return lazy(m_spiState);
+}
+MessageModel *AppRoot::messageModel() {
+    return lazy(m_messageModel);
+}
+WindcaveState *AppRoot::windcaveState() {
+    return lazy(m_windcaveState);
+}
+LinklyCloudState *AppRoot::linklyCloudState() {
+    return lazy(m_linklyCloudState);
+}
+AnzState *AppRoot::anzState() {
+    return lazy(m_anzState);
+}
+
+QStringList AppRoot::createdStates() const {
+    QStringList made;
+    if (m_cartState)
+        made << QStringLiteral("CartState");
+    if (m_spiState)
+        made << QStringLiteral("SpiState");
+    if (m_messageModel)
+        made << QStringLiteral("MessageModel");
+    if (m_windcaveState)
+        made << QStringLiteral("WindcaveState");
+    if (m_linklyCloudState)
+        made << QStringLiteral("LinklyCloudState");
+    if (m_anzState)
+        made << QStringLiteral("AnzState");
+    return made;
+}
+
+QString AppRoot::firstRoute() const {
+    const bool hasToken = m_secrets.get(kAccessToken).has_value();
+    const bool hasStore = m_preferences.getString(QStringLiteral("storeId")).has_value();
+    return hasToken && hasStore ? QStringLiteral("/home") : QStringLiteral("/login");
+}
+
+bool AppRoot::autoPrintReceiptAtStart() const {
+    const auto stored = m_preferences.getString(QStringLiteral("autoPrintReceipt"));
+    return !stored || stored->toLower() == QLatin1String("true");
+}
+
+void AppRoot::registerRoutes() {
+    for (const char *name : {"/home", "/menu", "/menu_step", "/cart", "/setting", "/login", "/printing",
+                             "/eftposSetting", "/order_failed", "/history"})
+        m_navigator.registerRoute(QString::fromLatin1(name), QUrl(kPage));
+    m_navigator.registerRoute(QStringLiteral("/category"), QUrl(kPage),
+                              QMetaType::fromType<CategoryArguments>());
+}
+
+void AppRoot::start() {
+    registerRoutes();
+    m_navigator.setInitialRoute(firstRoute());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+class LinklyCloudState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit LinklyCloudState(QObject *parent = nullptr);
+    // The root's instance for QML; it stays owned by the root.
+    static LinklyCloudState *create(QQmlEngine *, QJSEngine *);
+
+signals:
+    void changed();
+};
