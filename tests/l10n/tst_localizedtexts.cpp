@@ -43,6 +43,7 @@ class TestLocalizedTexts : public QObject {
 private slots:
     void init();
     void cleanup();
+    void holdsEveryKeyInEitherLanguage();
     void bindingsFollowTheLanguage_data();
     void bindingsFollowTheLanguage();
     void oneInstanceServesEveryEngine();
@@ -61,6 +62,17 @@ void TestLocalizedTexts::cleanup() {
     const QStringList warnings = m_warnings->warnings();
     m_warnings.reset();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
+// A key that clashes with a member name would be refused by the map and vanish from QML.
+void TestLocalizedTexts::holdsEveryKeyInEitherLanguage() {
+    LocalizedTexts *texts = LocalizedTexts::instance();
+    for (const QString &language : {u"zh"_s, u"en"_s}) {
+        texts->setLanguage(language);
+        QCOMPARE(texts->keys().size(), 322);
+        for (const QString &key : texts->keys())
+            QCOMPARE(texts->value(key).toString(), texts->localizations().getByKey(key));
+    }
 }
 
 void TestLocalizedTexts::bindingsFollowTheLanguage_data() {
