@@ -7,6 +7,7 @@
 #include "SpiState.h"
 #include "WindcaveState.h"
 #include "routes/RouteArguments.h"
+#include "l10n/LocalizedTexts.h"
 #include "utils/SpUtil.h"
 
 #include <QLoggingCategory>
@@ -35,6 +36,7 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
     const QString stored = m_preferences.getString(QStringLiteral("locale")).value_or(QStringLiteral("en"));
     if (stored == QLatin1String("zh") || stored == QLatin1String("en"))
         m_language = stored;
+    LocalizedTexts::instance()->setLanguage(m_language);
     SpUtil::getInstance(&m_preferences);
     g_current = this;
 }
