@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFuture>
 #include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -55,15 +57,17 @@ int main(int argc, char *argv[]) {
 
     Preferences preferences(appSupport + QStringLiteral("/preferences.json"));
     preferences.load();
+    // The font files parse on a worker while the keyring, the root and the engine start up.
+    QFuture<void> fonts = QtConcurrent::run(loadFonts);
     const std::unique_ptr<SecretStore> secrets = openSecretStore(appSupport);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     qCDebug(lcApp) << "init-" << true;
 
-    loadFonts();
     AppRoot root(preferences, *secrets, documents + QStringLiteral("/ruzuvuri.sqlite"),
                  QStringLiteral("en_AU"));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    fonts.waitForFinished();
     engine.load(QUrl(QStringLiteral("qrc:/VornexKiosk/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
