@@ -9,12 +9,12 @@
 #include <QFontDatabase>
 #include <QFuture>
 #include <QGuiApplication>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>

@@ -31,7 +31,8 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
     , m_secrets(secrets)
     , m_databasePath(std::move(databasePath))
     , m_dialogs(m_navigator)
-    , m_ui(m_navigator, m_dialogs, m_overlay) {
+    , m_ui(m_navigator, m_dialogs, m_overlay)
+    , m_timeoutObserver(m_navigator, m_dialogs) {
     m_language = languageFromLocaleText(startLocale);
     const QString stored = m_preferences.getString(QStringLiteral("locale")).value_or(QStringLiteral("en"));
     if (stored == QLatin1String("zh") || stored == QLatin1String("en"))

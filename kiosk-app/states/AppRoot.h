@@ -5,6 +5,7 @@
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/Overlay.h"
+#include "TimeoutRouteObserver.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -51,6 +52,7 @@ public:
     [[nodiscard]] Dialogs *dialogs() { return &m_dialogs; }
     [[nodiscard]] Overlay *overlay() { return &m_overlay; }
     [[nodiscard]] UiServices &ui() { return m_ui; }
+    [[nodiscard]] TimeoutRouteObserver *timeoutObserver() { return &m_timeoutObserver; }
     [[nodiscard]] Preferences &preferences() { return m_preferences; }
     [[nodiscard]] SecretStore &secrets() { return m_secrets; }
 
@@ -89,6 +91,7 @@ private:
     Dialogs m_dialogs;
     Overlay m_overlay;
     AppUiServices m_ui;
+    TimeoutRouteObserver m_timeoutObserver;
 
     std::unique_ptr<CartState> m_cartState;
     std::unique_ptr<SpiState> m_spiState;

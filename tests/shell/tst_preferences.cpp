@@ -1,5 +1,5 @@
-#include "utils/Preferences.h"
 #include "TestSupport.h"
+#include "utils/Preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +31,8 @@ void TestPreferences::writesSurviveReload() {
     QCOMPARE(again.getString(QStringLiteral("storeId")), QStringLiteral("42"));
     QCOMPARE(again.getBool(QStringLiteral("flag")), true);
     QCOMPARE(again.getInt(QStringLiteral("lastCheckTime")), 1714540000123);
-    QCOMPARE(again.getStringList(QStringLiteral("list")), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(again.getStringList(QStringLiteral("list")),
+             QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     QVERIFY(!again.contains(QStringLiteral("gone")));
 }
 
