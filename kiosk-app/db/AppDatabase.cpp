@@ -1,0 +1,308 @@
+#include "db/AppDatabase.h"
+
+#include "db/DatabaseError.h"
+// RowForms
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcDb, "vornex.db")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string utf8(const QString &s) {
+    return s.toStdString();
+}
+
+void bindValue(SQLite::Statement &st, int index, const SqlValue &value) {
+    std::visit(
+        [&](const auto &v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                st.bind(index);
+            else if constexpr (std::is_same_v<T, qint64>)
+                st.bind(index, int64_t(v));
+            else if constexpr (std::is_same_v<T, double>)
+                st.bind(index, v);
+            else
+                st.bind(index, utf8(v));
+        },
+        value);
+}
+
+QString columnList(const QList<ColumnValue> &values) {
+    QStringList names;
+    for (const ColumnValue &v : values)
+        names << quoted(v.column);
+    return names.join(u", "_s);
+}
+
+QString placeholders(qsizetype n) {
+    QStringList marks(n, u"?"_s);
+    return marks.join(u", "_s);
+}
+
+QString selectAll(const TableInfo &table) {
+    return u"SELECT * FROM "_s + quoted(table.actualTableName());
+}
+
+} // namespace
+
+// A prepared statement borrowed from the cache; reset when the borrower is done so that no
+// half-read statement keeps SQLite busy.
+class AppDatabase::Query {
+public:
+    Query(SQLite::Statement &st, const QList<SqlValue> &params)
+        : m_st(st) {
+        int i = 1;
+        for (const SqlValue &p : params)
+            bindValue(m_st, i++, p);
+    }
+    ~Query() { m_st.tryReset(); }
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    bool next() { return m_st.executeStep(); }
+    int exec() { return m_st.exec(); }
+    [[nodiscard]] const SQLite::Statement &row() const { return m_st; }
+
+private:
+    SQLite::Statement &m_st;
+};
+
+AppDatabase::TransactionScope::TransactionScope(AppDatabase &db)
+    : m_db(db) {
+    m_db.connection().exec("BEGIN");
+    m_db.m_inTransaction = true;
+}
+
+AppDatabase::TransactionScope::~TransactionScope() {
+    m_db.m_inTransaction = false;
+    if (!m_done && m_db.m_db) {
+        try {
+            m_db.m_db->exec("ROLLBACK");
+        } catch (const std::exception &e) {
+            qCWarning(lcDb) << "rollback failed:" << e.what();
+        }
+    }
+}
+
+void AppDatabase::TransactionScope::commit() {
+    m_db.connection().exec("COMMIT");
+    m_done = true;
+    m_db.m_inTransaction = false;
+}
+
+AppDatabase::AppDatabase(QString filePath, Clock clock)
+    : m_filePath(std::move(filePath))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+
+AppDatabase::~AppDatabase() {
+    close();
+}
+
+QString AppDatabase::defaultPath() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        return {};
+    return QDir(documents).filePath(u"ruzuvuri.sqlite"_s);
+}
+
+void AppDatabase::close() {
+    m_statements.clear();
+    m_db.reset();
+    m_closed = true;
+}
+
+SQLite::Database &AppDatabase::connection() {
+    if (m_closed)
+        throw DatabaseError(u"the database is closed"_s);
+    if (m_migrationFailure)
+        throw DatabaseError(*m_migrationFailure);
+    if (!m_db)
+        _openConnection();
+    return *m_db;
+}
+
+void AppDatabase::_openConnection() {
+    if (m_filePath.isEmpty())
+        throw DatabaseError(u"cannot open the database: no documents folder"_s);
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DatabaseError(u"cannot open the database: cannot create folder %1"_s.arg(info.absolutePath()));
+
+    // A file SQLite cannot read is reported and left as it is: it may hold the only copy of the
+    // day's orders. The next statement tries again.
+    std::unique_ptr<SQLite::Database> db;
+    int version = 0;
+    try {
+        db = std::make_unique<SQLite::Database>(utf8(m_filePath),
+                                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        version = db->execAndGet("PRAGMA user_version;").getInt();
+    } catch (const SQLite::Exception &e) {
+        throw DatabaseError(
+            u"cannot open the database %1: %2"_s.arg(m_filePath, QString::fromUtf8(e.what())));
+    }
+
+    try {
+        migration(*db, version);
+    } catch (const std::exception &e) {
+        m_migrationFailure = u"cannot upgrade the database %1 from version %2: %3"_s.arg(m_filePath)
+                                 .arg(version)
+                                 .arg(QString::fromUtf8(e.what()));
+        throw DatabaseError(*m_migrationFailure);
+    }
+    m_db = std::move(db);
+}
+
+void AppDatabase::migration(SQLite::Database &db, int from) {
+    if (from == schemaVersion)
+        return;
+    if (from > schemaVersion) {
+        // Written by a newer kiosk: use it as it is rather than lower its version.
+        qCWarning(lcDb) << "database version" << from << "is newer than" << schemaVersion
+                        << "; left unchanged";
+        return;
+    }
+
+    const auto columnsOf = [&db](const TableInfo &table) {
+        QStringList names;
+        SQLite::Statement st(db, utf8(u"PRAGMA table_info(%1);"_s.arg(quoted(table.actualTableName()))));
+        while (st.executeStep())
+            names << QString::fromUtf8(st.getColumn(1).getText());
+        return names;
+    };
+    // Adds a column to a table that exists and lacks it; a table created below gets it anyway.
+    const auto addColumn = [&](const TableInfo &table, const QString &column, const QString &sql) {
+        const QStringList existing = columnsOf(table);
+        if (!existing.isEmpty() && !existing.contains(column))
+            db.exec(utf8(sql));
+    };
+
+    // One transaction: a failed step leaves the file as it was, and the next run tries again.
+    SQLite::Transaction tx(db);
+    if (from != 0) {
+        if (from < 2) {
+            db.exec(utf8(m_syncJobs.createTableSql()));
+            addColumn(m_orders, u"sync_failed"_s, m_orders.addColumnSql(u"sync_failed"_s));
+            addColumn(m_orders, u"table_id"_s, m_orders.addColumnSql(u"table_id"_s));
+            addColumn(m_orderItems, u"same_item"_s, m_orderItems.addColumnSql(u"same_item"_s));
+        }
+        if (from < 3) {
+            addColumn(m_transactions, u"currency"_s,
+                      u"ALTER TABLE transactions ADD COLUMN currency INTEGER NOT NULL DEFAULT 1"_s);
+        }
+    }
+    // Every table the queries need exists afterwards, whatever the older file held.
+    for (const TableInfo *table : std::initializer_list<const TableInfo *>{
+             &m_orders, &m_orderItems, &m_transactions, &m_syncJobs, &m_dunmereOrderItems,
+             &m_modificationEvents, &m_dunmereOrders})
+        db.exec(utf8(table->createTableSql()));
+    db.exec("PRAGMA user_version = 3;");
+    tx.commit();
+    if (from != 0)
+        qCInfo(lcDb) << "database upgraded from version" << from << "to" << schemaVersion;
+}
+
+SQLite::Statement &AppDatabase::prepare(const QString &sql) {
+    SQLite::Database &db = connection();
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.insert(sql, std::make_shared<SQLite::Statement>(db, utf8(sql)));
+    return **it;
+}
+
+int AppDatabase::execute(const QString &sql, const QList<SqlValue> &params) {
+    Query q(prepare(sql), params);
+    return q.exec();
+}
+
+void AppDatabase::insertRow(const TableInfo &table, const QList<ColumnValue> &values) {
+    table.validateIntegrity(values, true);
+    QList<SqlValue> params;
+    for (const ColumnValue &v : values)
+        params << v.value;
+    execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoted(table.actualTableName()), columnList(values),
+                                                     placeholders(values.size())),
+            params);
+}
+
+void AppDatabase::insertOrUpdateRow(const TableInfo &table, const QList<ColumnValue> &values) {
+    table.validateIntegrity(values, true);
+    QList<SqlValue> params;
+    QStringList sets;
+    for (const ColumnValue &v : values) {
+        params << v.value;
+        if (v.column != table.primaryKey())
+            sets << u"%1 = excluded.%1"_s.arg(quoted(v.column));
+    }
+    QString sql = u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO "_s.arg(
+        quoted(table.actualTableName()), columnList(values), placeholders(values.size()),
+        quoted(table.primaryKey()));
+    sql += sets.isEmpty() ? u"NOTHING"_s : u"UPDATE SET "_s + sets.join(u", "_s);
+    execute(sql, params);
+}
+
+int AppDatabase::updateRow(const TableInfo &table, const QList<ColumnValue> &values, const QString &key) {
+    table.validateIntegrity(values, false);
+    if (values.isEmpty())
+        return 0;
+    QList<SqlValue> params;
+    QStringList sets;
+    for (const ColumnValue &v : values) {
+        params << v.value;
+        sets << u"%1 = ?"_s.arg(quoted(v.column));
+    }
+    params << SqlValue(key);
+    return execute(u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(quoted(table.actualTableName()), sets.join(u", "_s),
+                                                          quoted(table.primaryKey())),
+                   params);
+}
+
+// ---- offline sync queue ----
+
+void AppDatabase::queueSyncJob(SyncJobType type, SyncJobAction action, const QString &payload) {
+    SyncJobsCompanion job;
+    job.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    job.type = type;
+    job.action = action;
+    job.status = SyncJobStatus::PENDING;
+    job.payload = payload;
+    job.createdAt = m_clock();
+    insertRow(m_syncJobs, companionColumns(job));
+}
+
+QList<SyncJobDB> AppDatabase::getPendingSyncJobs() {
+    // rowid breaks ties so jobs queued within one second keep their queue order.
+    Query q(prepare(selectAll(m_syncJobs) +
+                    u" WHERE \"status\" = ? AND (\"synced_times\" IS NULL OR \"synced_times\" <= 5)"
+                    " ORDER BY \"created_at\" ASC, rowid ASC"_s),
+            {sqlvalue::encode(SyncJobStatus::PENDING)});
+    QList<SyncJobDB> jobs;
+    while (q.next())
+        jobs << m_syncJobs.map(q.row());
+    return jobs;
+}
+
+void AppDatabase::updateSyncJobSyncedTimes(const QString &uuid, qint64 count) {
+    SyncJobsCompanion c;
+    c.syncedTimes = count;
+    updateRow(m_syncJobs, companionColumns(c), uuid);
+}
+
+void AppDatabase::updateSyncJobStatus(const QString &uuid) {
+    SyncJobsCompanion c;
+    c.status = SyncJobStatus::FAILED;
+    updateRow(m_syncJobs, companionColumns(c), uuid);
+}
+
+int AppDatabase::deleteSyncJob(const QString &uuid) {
+    return execute(u"DELETE FROM \"sync_jobs\" WHERE \"uuid\" = ?"_s, {SqlValue(uuid)});
+}
