@@ -62,15 +62,32 @@ public:
     Query(SQLite::Statement &st, const QList<SqlValue> &params)
         : m_st(st) {
         int i = 1;
-        for (const SqlValue &p : params)
-            bindValue(m_st, i++, p);
+        try {
+            for (const SqlValue &p : params)
+                bindValue(m_st, i++, p);
+        } catch (const SQLite::Exception &e) {
+            m_st.tryReset();
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
     }
     ~Query() { m_st.tryReset(); }
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
 
-    bool next() { return m_st.executeStep(); }
-    int exec() { return m_st.exec(); }
+    bool next() {
+        try {
+            return m_st.executeStep();
+        } catch (const SQLite::Exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
+    }
+    int exec() {
+        try {
+            return m_st.exec();
+        } catch (const SQLite::Exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
+    }
     [[nodiscard]] const SQLite::Statement &row() const { return m_st; }
 
 private:
@@ -79,7 +96,7 @@ private:
 
 AppDatabase::TransactionScope::TransactionScope(AppDatabase &db)
     : m_db(db) {
-    m_db.connection().exec("BEGIN");
+    m_db.execute(u"BEGIN"_s);
     m_db.m_inTransaction = true;
 }
 
@@ -95,7 +112,7 @@ AppDatabase::TransactionScope::~TransactionScope() {
 }
 
 void AppDatabase::TransactionScope::commit() {
-    m_db.connection().exec("COMMIT");
+    m_db.execute(u"COMMIT"_s);
     m_done = true;
     m_db.m_inTransaction = false;
 }
@@ -214,8 +231,13 @@ void AppDatabase::migration(SQLite::Database &db, int from) {
 SQLite::Statement &AppDatabase::prepare(const QString &sql) {
     SQLite::Database &db = connection();
     auto it = m_statements.find(sql);
-    if (it == m_statements.end())
-        it = m_statements.insert(sql, std::make_shared<SQLite::Statement>(db, utf8(sql)));
+    if (it == m_statements.end()) {
+        try {
+            it = m_statements.insert(sql, std::make_shared<SQLite::Statement>(db, utf8(sql)));
+        } catch (const SQLite::Exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
+    }
     return **it;
 }
 
