@@ -1,17 +1,15 @@
 #include "db/AppDatabase.h"
 
 #include "db/DatabaseError.h"
-// RowForms
+#include "db/DbLogging.h"
+#include "db/RowForms.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QUuid>
-
-Q_LOGGING_CATEGORY(lcDb, "vornex.db")
 
 using namespace Qt::StringLiterals;
 
@@ -327,4 +325,161 @@ void AppDatabase::updateSyncJobStatus(const QString &uuid) {
 
 int AppDatabase::deleteSyncJob(const QString &uuid) {
     return execute(u"DELETE FROM \"sync_jobs\" WHERE \"uuid\" = ?"_s, {SqlValue(uuid)});
+}
+
+// ---- orders and transactions ----
+
+QList<Order> AppDatabase::getOrders(const QDateTime &start, const QDateTime &end,
+                                    const QList<PaymentStatus> &statuses) {
+    QString sql = selectAll(m_orders) + u" WHERE \"created_at\" >= ? AND \"created_at\" <= ?"_s;
+    QList<SqlValue> params{sqlvalue::seconds(start), sqlvalue::seconds(end)};
+    if (!statuses.isEmpty()) {
+        sql += u" AND \"payment_status\" IN (%1)"_s.arg(placeholders(statuses.size()));
+        for (PaymentStatus s : statuses)
+            params << sqlvalue::encode(s);
+    }
+    Query q(prepare(sql), params);
+    QList<Order> orders;
+    while (q.next())
+        orders << fromDB(m_orders.map(q.row()));
+    return orders;
+}
+
+std::optional<Order> AppDatabase::getOrderById(const QString &uuid) {
+    std::optional<OrderDB> order;
+    {
+        Query q(prepare(selectAll(m_orders) + u" WHERE \"uuid\" = ?"_s), {uuid});
+        if (q.next())
+            order = m_orders.map(q.row());
+    }
+    if (!order)
+        return std::nullopt;
+    QList<OrderItemDB> items;
+    {
+        Query q(prepare(selectAll(m_orderItems) + u" WHERE \"order_id\" = ?"_s), {uuid});
+        while (q.next())
+            items << m_orderItems.map(q.row());
+    }
+    QList<TransactionDB> txs;
+    {
+        Query q(prepare(selectAll(m_transactions) + u" WHERE \"order_id\" = ?"_s), {uuid});
+        while (q.next())
+            txs << m_transactions.map(q.row());
+    }
+    return fromDB(*order, items, txs);
+}
+
+Order AppDatabase::requireOrder(const QString &uuid) {
+    std::optional<Order> order = getOrderById(uuid);
+    if (!order)
+        throw DatabaseError(u"no order %1"_s.arg(uuid));
+    return std::move(*order);
+}
+
+std::optional<TransactionDB> AppDatabase::transactionRow(const QString &uuid) {
+    Query q(prepare(selectAll(m_transactions) + u" WHERE \"uuid\" = ?"_s), {uuid});
+    if (!q.next())
+        return std::nullopt;
+    return m_transactions.map(q.row());
+}
+
+Order AppDatabase::insertOrder(const OrdersCompanion &order, const QList<OrderItemsCompanion> &items,
+                               bool offlineMode) {
+    return transaction([&] {
+        insertRow(m_orders, companionColumns(order));
+        for (const OrderItemsCompanion &item : items)
+            insertRow(m_orderItems, companionColumns(item));
+        Order stored = requireOrder(order.uuid.value().value_or(QString()));
+        if (offlineMode)
+            queueSyncJob(SyncJobType::ORDER, SyncJobAction::CREATE,
+                         QString::fromUtf8(stored.toSyncJson().toJson()));
+        return stored;
+    });
+}
+
+Order AppDatabase::updateOrder(const OrdersCompanion &order, const QString &uuid, bool isOfflineMode) {
+    return transaction([&] {
+        updateRow(m_orders, companionColumns(order), uuid);
+        Order stored = requireOrder(uuid);
+        if (isOfflineMode)
+            queueSyncJob(SyncJobType::ORDER, SyncJobAction::UPDATE,
+                         QString::fromUtf8(stored.toSyncJson().toJson()));
+        return stored;
+    });
+}
+
+void AppDatabase::insertTransaction(const TransactionsCompanion &tx, bool isOffline) {
+    transaction([&] {
+        insertRow(m_transactions, companionColumns(tx));
+        if (!isOffline)
+            return;
+        const QString uuid = tx.uuid.value().value_or(QString());
+        const std::optional<TransactionDB> row = transactionRow(uuid);
+        if (!row)
+            throw DatabaseError(u"no transaction %1"_s.arg(uuid));
+        queueSyncJob(SyncJobType::TRANSACTION, SyncJobAction::CREATE,
+                     QString::fromUtf8(fromDB(*row).toSyncJson().toJson()));
+    });
+}
+
+void AppDatabase::completeTransaction(const QString &uuid, const QDateTime &finishedAt,
+                                      const std::optional<QString> &eftposReceipt, bool isOfflineMode) {
+    transaction([&] {
+        TransactionsCompanion change;
+        change.status = TransactionStatus::SUCCEEDED;
+        change.finishedAt = finishedAt;
+        // A completion without a receipt must not wipe one the terminal handed over earlier.
+        if (eftposReceipt)
+            change.eftposReceipt = *eftposReceipt;
+        updateRow(m_transactions, companionColumns(change), uuid);
+        if (!isOfflineMode)
+            return;
+        const std::optional<TransactionDB> row = transactionRow(uuid);
+        if (!row)
+            throw DatabaseError(u"no transaction %1"_s.arg(uuid));
+        queueSyncJob(SyncJobType::TRANSACTION, SyncJobAction::UPDATE,
+                     QString::fromUtf8(fromDB(*row).toSyncJson().toJson()));
+    });
+}
+
+void AppDatabase::storeTxEftposReceipt(const QString &uuid, const std::optional<QString> &eftposReceipt) {
+    transaction([&] {
+        TransactionsCompanion change;
+        change.eftposReceipt = Value<QString>::ofNullable(eftposReceipt);
+        updateRow(m_transactions, companionColumns(change), uuid);
+    });
+}
+
+QList<Transaction> AppDatabase::getTransactionsByOrderId(const QString &orderId) {
+    Query q(prepare(selectAll(m_transactions) + u" WHERE \"order_id\" = ?"_s), {orderId});
+    QList<Transaction> txs;
+    while (q.next())
+        txs << fromDB(m_transactions.map(q.row()));
+    return txs;
+}
+
+Order AppDatabase::updateOrderFromAPI(const OrdersCompanion &order, const QString &uuid,
+                                      const QList<OrderItemsCompanion> &items,
+                                      const QList<ModificationEventsCompanion> &events) {
+    return transaction([&] {
+        // Without lines the reply says nothing about them: lines and events stay as stored.
+        if (!items.isEmpty()) {
+            execute(u"DELETE FROM \"order_items\" WHERE \"order_id\" = ?"_s, {uuid});
+            execute(u"DELETE FROM \"modification_events\" WHERE \"order_id\" = ?"_s, {uuid});
+            for (const OrderItemsCompanion &item : items)
+                insertOrUpdateRow(m_orderItems, companionColumns(item));
+            for (const ModificationEventsCompanion &event : events)
+                insertOrUpdateRow(m_modificationEvents, companionColumns(event));
+        }
+        updateRow(m_orders, companionColumns(order), uuid);
+        return requireOrder(uuid);
+    });
+}
+
+QList<ModificationEvent> AppDatabase::getEventByOrderId(const QString &orderId) {
+    Query q(prepare(selectAll(m_modificationEvents) + u" WHERE \"order_id\" = ?"_s), {orderId});
+    QList<ModificationEvent> events;
+    while (q.next())
+        events << fromDB(m_modificationEvents.map(q.row()));
+    return events;
 }

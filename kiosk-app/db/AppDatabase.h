@@ -12,6 +12,9 @@
 #include "db/SyncJobsCompanion.h"
 #include "db/Transactions.h"
 #include "db/TransactionsCompanion.h"
+#include "models/ModificationEvent.h"
+#include "models/Order.h"
+#include "models/Transaction.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,10 +29,6 @@ namespace SQLite {
 class Database;
 class Statement;
 } // namespace SQLite
-
-class Order;
-class Transaction;
-class ModificationEvent;
 
 // The kiosk's one database: orders, lines, payment transactions, modification events and the
 // offline sync queue in one SQLite file at schema version 3. Synchronous on the calling thread;

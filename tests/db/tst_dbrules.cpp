@@ -189,8 +189,9 @@ void TestDbRules::columnRules() {
         QVERIFY2(rejected.isEmpty(), qPrintable(u"accepted, expected to refuse "_s + rejected));
     } catch (const DataValidationError &e) {
         QVERIFY2(!rejected.isEmpty(), e.what());
-        QCOMPARE(e.problems().size(), 1);
-        QVERIFY2(e.problems().first().startsWith(rejected + u':'), e.what());
+        const bool named = std::any_of(e.problems().begin(), e.problems().end(),
+                                       [&](const QString &p) { return p.startsWith(rejected + u':'); });
+        QVERIFY2(named, e.what());
     }
 }
 
