@@ -185,9 +185,12 @@ OrdersCompanion toOrdersCompanion(const Order &order) {
 
 OrderItemsCompanion toOrderItemCompanion(const OrderItem &item, const QString &orderId) {
     const QStringList units = item.sameItem.value_or(QStringList());
-    qCDebug(lcDb).noquote() << "toOrderItemCompanion called, product:" << jsonText(item.product.toJson())
-                            << ", quantity:" << item.quantity << ", discount:" << item.discount.value_or(0)
-                            << ", sameItem:" << units.join(u", "_s);
+    qCDebug(lcDb).noquote()
+        << u"toOrderItemCompanion called, product: %1, quantity: %2, discount: %3, sameItem: [%4]"_s
+               .arg(item.product.name)
+               .arg(item.quantity)
+               .arg(item.discount.value_or(0))
+               .arg(units.join(u", "_s));
     OrderItemsCompanion c;
     c.uuid = item.uuid.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     c.orderId = orderId;
