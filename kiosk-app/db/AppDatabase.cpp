@@ -3,6 +3,7 @@
 #include "db/DatabaseError.h"
 #include "db/DbLogging.h"
 #include "db/RowForms.h"
+#include "db/RowReader.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -306,8 +307,9 @@ QList<SyncJobDB> AppDatabase::getPendingSyncJobs() {
                     " ORDER BY \"created_at\" ASC, rowid ASC"_s),
             {sqlvalue::encode(SyncJobStatus::PENDING)});
     QList<SyncJobDB> jobs;
+    const RowReader reader(q.row(), m_syncJobs.actualTableName());
     while (q.next())
-        jobs << m_syncJobs.map(q.row());
+        jobs << m_syncJobs.map(reader);
     return jobs;
 }
 
@@ -340,8 +342,9 @@ QList<Order> AppDatabase::getOrders(const QDateTime &start, const QDateTime &end
     }
     Query q(prepare(sql), params);
     QList<Order> orders;
+    const RowReader reader(q.row(), m_orders.actualTableName());
     while (q.next())
-        orders << fromDB(m_orders.map(q.row()));
+        orders << fromDB(m_orders.map(reader));
     return orders;
 }
 
@@ -357,14 +360,16 @@ std::optional<Order> AppDatabase::getOrderById(const QString &uuid) {
     QList<OrderItemDB> items;
     {
         Query q(prepare(selectAll(m_orderItems) + u" WHERE \"order_id\" = ?"_s), {uuid});
+        const RowReader reader(q.row(), m_orderItems.actualTableName());
         while (q.next())
-            items << m_orderItems.map(q.row());
+            items << m_orderItems.map(reader);
     }
     QList<TransactionDB> txs;
     {
         Query q(prepare(selectAll(m_transactions) + u" WHERE \"order_id\" = ?"_s), {uuid});
+        const RowReader reader(q.row(), m_transactions.actualTableName());
         while (q.next())
-            txs << m_transactions.map(q.row());
+            txs << m_transactions.map(reader);
     }
     return fromDB(*order, items, txs);
 }
@@ -453,8 +458,9 @@ void AppDatabase::storeTxEftposReceipt(const QString &uuid, const std::optional<
 QList<Transaction> AppDatabase::getTransactionsByOrderId(const QString &orderId) {
     Query q(prepare(selectAll(m_transactions) + u" WHERE \"order_id\" = ?"_s), {orderId});
     QList<Transaction> txs;
+    const RowReader reader(q.row(), m_transactions.actualTableName());
     while (q.next())
-        txs << fromDB(m_transactions.map(q.row()));
+        txs << fromDB(m_transactions.map(reader));
     return txs;
 }
 
@@ -479,7 +485,8 @@ Order AppDatabase::updateOrderFromAPI(const OrdersCompanion &order, const QStrin
 QList<ModificationEvent> AppDatabase::getEventByOrderId(const QString &orderId) {
     Query q(prepare(selectAll(m_modificationEvents) + u" WHERE \"order_id\" = ?"_s), {orderId});
     QList<ModificationEvent> events;
+    const RowReader reader(q.row(), m_modificationEvents.actualTableName());
     while (q.next())
-        events << fromDB(m_modificationEvents.map(q.row()));
+        events << fromDB(m_modificationEvents.map(reader));
     return events;
 }

@@ -25,7 +25,10 @@ DunmereOrderItems::DunmereOrderItems()
                 u"order_id"_s) {}
 
 DunmereOrderItemDB DunmereOrderItems::map(const SQLite::Statement &row, const QString &prefix) const {
-    const RowReader r(row, actualTableName(), prefix);
+    return map(RowReader(row, actualTableName(), prefix));
+}
+
+DunmereOrderItemDB DunmereOrderItems::map(const RowReader &r) const {
     DunmereOrderItemDB i;
     i.order_id = r.text("order_id");
     i.item_id = r.text("item_id");

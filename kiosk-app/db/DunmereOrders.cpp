@@ -34,7 +34,10 @@ DunmereOrders::DunmereOrders()
                 u"order_id"_s) {}
 
 DunmereOrderDB DunmereOrders::map(const SQLite::Statement &row, const QString &prefix) const {
-    const RowReader r(row, actualTableName(), prefix);
+    return map(RowReader(row, actualTableName(), prefix));
+}
+
+DunmereOrderDB DunmereOrders::map(const RowReader &r) const {
     DunmereOrderDB o;
     o.uuid = r.text("uuid");
     o.order_id = r.text("order_id");

@@ -19,7 +19,10 @@ ModificationEvents::ModificationEvents()
                 u"uuid"_s) {}
 
 ModificationEventDB ModificationEvents::map(const SQLite::Statement &row, const QString &prefix) const {
-    const RowReader r(row, actualTableName(), prefix);
+    return map(RowReader(row, actualTableName(), prefix));
+}
+
+ModificationEventDB ModificationEvents::map(const RowReader &r) const {
     ModificationEventDB e;
     e.uuid = r.text("uuid");
     e.device = r.textOrNull("device");

@@ -29,7 +29,10 @@ OrderItems::OrderItems()
                 u"uuid"_s) {}
 
 OrderItemDB OrderItems::map(const SQLite::Statement &row, const QString &prefix) const {
-    const RowReader r(row, actualTableName(), prefix);
+    return map(RowReader(row, actualTableName(), prefix));
+}
+
+OrderItemDB OrderItems::map(const RowReader &r) const {
     OrderItemDB i;
     i.uuid = r.text("uuid");
     i.orderId = r.text("order_id");

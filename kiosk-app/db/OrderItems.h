@@ -3,6 +3,8 @@
 #include "db/OrderItemDB.h"
 #include "db/TableInfo.h"
 
+class RowReader;
+
 namespace SQLite {
 class Statement;
 }
@@ -13,4 +15,6 @@ public:
     OrderItems();
     // The current result row as a record; columns by name, optionally behind "prefix.".
     [[nodiscard]] OrderItemDB map(const SQLite::Statement &row, const QString &prefix = {}) const;
+    // The same through a reader that serves every row of one statement.
+    [[nodiscard]] OrderItemDB map(const RowReader &r) const;
 };

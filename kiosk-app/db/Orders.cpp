@@ -37,7 +37,10 @@ Orders::Orders()
                 u"uuid"_s) {}
 
 OrderDB Orders::map(const SQLite::Statement &row, const QString &prefix) const {
-    const RowReader r(row, actualTableName(), prefix);
+    return map(RowReader(row, actualTableName(), prefix));
+}
+
+OrderDB Orders::map(const RowReader &r) const {
     OrderDB o;
     o.uuid = r.text("uuid");
     o.orderNumber = r.integer("order_number");

@@ -29,27 +29,26 @@ auto readColumn(const char *column, F &&f) -> decltype(f()) {
     }
 }
 
-QJsonValue parseJson(const QString &text) {
+QJsonDocument parseJson(const QString &text) {
     QJsonParseError error;
-    // Wrapped so that a bare array or object parses the same way.
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
-        throw std::invalid_argument("not a JSON text");
-    return doc.array().first();
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw std::invalid_argument("not a JSON object or array");
+    return doc;
 }
 
 JsonReader objectReader(const QString &text, const char *column) {
-    const QJsonValue v = parseJson(text);
-    if (!v.isObject())
+    const QJsonDocument doc = parseJson(text);
+    if (!doc.isObject())
         throw std::invalid_argument("not a JSON object");
-    return JsonReader(v.toObject(), QString::fromLatin1(column));
+    return JsonReader(doc.object(), QString::fromLatin1(column));
 }
 
 QJsonArray arrayOf(const QString &text) {
-    const QJsonValue v = parseJson(text);
-    if (!v.isArray())
+    const QJsonDocument doc = parseJson(text);
+    if (!doc.isArray())
         throw std::invalid_argument("not a JSON array");
-    return v.toArray();
+    return doc.array();
 }
 
 int toInt(qint64 v, const char *column) {

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 RowReader::RowReader(const SQLite::Statement &statement, QString table, QString prefix)
@@ -16,6 +17,22 @@ void RowReader::fail(const char *column, const QString &why) const {
 }
 
 int RowReader::indexOf(const char *column) const {
+    if (!m_found.isEmpty()) {
+        for (qsizetype n = 0; n < m_found.size(); ++n) {
+            const Found &f = m_found[(m_next + n) % m_found.size()];
+            if (f.column == column || std::strcmp(f.column, column) == 0) {
+                m_next = (m_next + n + 1) % m_found.size();
+                return f.index;
+            }
+        }
+    }
+    const int index = lookUp(column);
+    m_found.append({column, index});
+    m_next = 0;
+    return index;
+}
+
+int RowReader::lookUp(const char *column) const {
     const std::string name =
         m_prefix.isEmpty() ? std::string(column) : (m_prefix + u'.').toStdString() + column;
     try {

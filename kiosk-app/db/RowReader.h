@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <type_traits>
@@ -14,8 +15,9 @@ class Statement;
 }
 
 // Reads the current result row column by column name (optionally behind "prefix."), converting
-// each stored form back. A NULL in a NOT NULL column or an enumeration index outside its
-// enumeration fails the read with a DatabaseError.
+// each stored form back. One reader may serve every row of a statement: it remembers where each
+// column was found, so later rows skip the name lookups. A NULL in a NOT NULL column or an enumeration index
+// outside its enumeration fails the read with a DatabaseError.
 class RowReader {
 public:
     RowReader(const SQLite::Statement &statement, QString table, QString prefix = {});
@@ -58,8 +60,15 @@ private:
     }
     [[noreturn]] void fail(const char *column, const QString &why) const;
     [[nodiscard]] int indexOf(const char *column) const;
+    [[nodiscard]] int lookUp(const char *column) const;
 
     const SQLite::Statement &m_statement;
     QString m_table;
     QString m_prefix;
+    struct Found {
+        const char *column;
+        int index;
+    };
+    mutable QVarLengthArray<Found, 32> m_found;
+    mutable qsizetype m_next = 0; // columns are usually read in the same order on every row
 };

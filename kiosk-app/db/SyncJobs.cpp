@@ -19,7 +19,10 @@ SyncJobs::SyncJobs()
                 u"uuid"_s) {}
 
 SyncJobDB SyncJobs::map(const SQLite::Statement &row, const QString &prefix) const {
-    const RowReader r(row, actualTableName(), prefix);
+    return map(RowReader(row, actualTableName(), prefix));
+}
+
+SyncJobDB SyncJobs::map(const RowReader &r) const {
     SyncJobDB j;
     j.uuid = r.text("uuid");
     j.type = r.enumeration<SyncJobType>("type");

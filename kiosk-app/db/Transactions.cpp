@@ -27,7 +27,10 @@ Transactions::Transactions()
                 u"uuid"_s) {}
 
 TransactionDB Transactions::map(const SQLite::Statement &row, const QString &prefix) const {
-    const RowReader r(row, actualTableName(), prefix);
+    return map(RowReader(row, actualTableName(), prefix));
+}
+
+TransactionDB Transactions::map(const RowReader &r) const {
     TransactionDB t;
     t.uuid = r.text("uuid");
     t.orderId = r.text("order_id");
