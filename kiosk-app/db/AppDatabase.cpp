@@ -94,26 +94,32 @@ private:
 };
 
 AppDatabase::TransactionScope::TransactionScope(AppDatabase &db)
-    : m_db(db) {
-    m_db.execute(u"BEGIN"_s);
-    m_db.m_inTransaction = true;
+    : m_db(db)
+    , m_level(db.m_transactionDepth) {
+    m_db.execute(m_level == 0 ? u"BEGIN"_s : u"SAVEPOINT nested%1"_s.arg(m_level));
+    ++m_db.m_transactionDepth;
 }
 
 AppDatabase::TransactionScope::~TransactionScope() {
-    m_db.m_inTransaction = false;
-    if (!m_done && m_db.m_db) {
-        try {
+    --m_db.m_transactionDepth;
+    if (m_done || !m_db.m_db)
+        return;
+    try {
+        if (m_level == 0) {
             m_db.m_db->exec("ROLLBACK");
-        } catch (const std::exception &e) {
-            qCWarning(lcDb) << "rollback failed:" << e.what();
+        } else {
+            const std::string name = u"nested%1"_s.arg(m_level).toStdString();
+            m_db.m_db->exec("ROLLBACK TO " + name);
+            m_db.m_db->exec("RELEASE " + name);
         }
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "rollback failed:" << e.what();
     }
 }
 
 void AppDatabase::TransactionScope::commit() {
-    m_db.execute(u"COMMIT"_s);
+    m_db.execute(m_level == 0 ? u"COMMIT"_s : u"RELEASE nested%1"_s.arg(m_level));
     m_done = true;
-    m_db.m_inTransaction = false;
 }
 
 AppDatabase::AppDatabase(QString filePath, Clock clock)

@@ -84,12 +84,11 @@ public:
     void updateSyncJobStatus(const QString &uuid);
     int deleteSyncJob(const QString &uuid);
 
-    // Runs f inside one SQLite transaction (or inside the one already open): commit when it
-    // returns, roll back everything when it throws, and rethrow unchanged.
+    // Runs f inside one SQLite transaction: commit when it returns, roll back everything when it
+    // throws, and rethrow unchanged. Called inside another, it becomes a savepoint of the outer
+    // one, so a failed inner write leaves nothing even when the outer caller carries on.
     template<typename F>
     auto transaction(F &&f) -> decltype(f()) {
-        if (m_inTransaction)
-            return f();
         TransactionScope scope(*this);
         if constexpr (std::is_void_v<decltype(f())>) {
             f();
@@ -113,6 +112,7 @@ private:
 
     private:
         AppDatabase &m_db;
+        int m_level = 0; // 0: the SQLite transaction itself; above: a savepoint inside it
         bool m_done = false;
     };
 
@@ -144,5 +144,5 @@ private:
     QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
     std::optional<QString> m_migrationFailure;
     bool m_closed = false;
-    bool m_inTransaction = false;
+    int m_transactionDepth = 0;
 };

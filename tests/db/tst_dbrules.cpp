@@ -82,6 +82,8 @@ private slots:
     void refusedWriteReachesNoSql();
     void sqliteChecksGuardWhatValidationLeaves_data();
     void sqliteChecksGuardWhatValidationLeaves();
+    void unreadableRowsFailTheRead_data();
+    void unreadableRowsFailTheRead();
     void valueSetsKnowAbsentFromNull();
     void recordsCompareAndPrintFieldByField();
 
@@ -269,6 +271,35 @@ void TestDbRules::sqliteChecksGuardWhatValidationLeaves() {
         ok = false;
     }
     QCOMPARE(ok, accepted);
+}
+
+void TestDbRules::unreadableRowsFailTheRead_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("column"); // named in the error; empty when the row reads
+    QTest::newRow("last method") << u"method = 31"_s << QString();
+    QTest::newRow("method past the end") << u"method = 32"_s << u"transactions.method"_s;
+    QTest::newRow("negative status") << u"status = -1"_s << u"transactions.status"_s;
+    QTest::newRow("currency past the end") << u"currency = 4"_s << u"transactions.currency"_s;
+    QTest::newRow("text amount") << u"amount = 'abc'"_s << u"transactions.amount"_s;
+    QTest::newRow("fractional surcharge") << u"surcharge = 1.5"_s << u"transactions.surcharge"_s;
+    QTest::newRow("whole real surcharge") << u"surcharge = 15.0"_s << QString();
+}
+
+void TestDbRules::unreadableRowsFailTheRead() {
+    QFETCH(QString, change);
+    QFETCH(QString, column);
+    const QString path = testsupport::makeTempDir() + u"/ruzuvuri.sqlite"_s;
+    AppDatabase db(path);
+    db.insertTransaction(fullTx());
+    RawSqlite(path).exec(u"UPDATE transactions SET "_s + change);
+    try {
+        const QList<Transaction> txs = db.getTransactionsByOrderId(kStore);
+        QVERIFY2(column.isEmpty(), "the row should not read");
+        QCOMPARE(txs.size(), 1);
+    } catch (const DatabaseError &e) {
+        QVERIFY2(!column.isEmpty(), e.what());
+        QVERIFY2(e.message().contains(column), e.what());
+    }
 }
 
 void TestDbRules::valueSetsKnowAbsentFromNull() {

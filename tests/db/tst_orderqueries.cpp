@@ -42,6 +42,9 @@ private slots:
     void updateOrderFromApiWithoutLinesKeepsThem();
     void failingWriteLeavesNothing_data();
     void failingWriteLeavesNothing();
+    void completionIsOneTransaction_data();
+    void completionIsOneTransaction();
+    void innerFailureLeavesNothingInsideAnOuterWrite();
 
 private:
     int countRows(const QString &table) {
@@ -337,6 +340,54 @@ void TestOrderQueries::failingWriteLeavesNothing() {
     // The connection is usable afterwards.
     m_db->insertOrder(order(3, kNoon), {line(14, 3)}, true);
     QCOMPARE(countRows(u"sync_jobs"_s), 1);
+}
+
+void TestOrderQueries::completionIsOneTransaction_data() {
+    QTest::addColumn<bool>("orderExists");
+    QTest::newRow("both written") << true;
+    QTest::newRow("order update fails: nothing written") << false;
+}
+
+void TestOrderQueries::completionIsOneTransaction() {
+    QFETCH(bool, orderExists);
+    m_db->insertOrder(order(1, kNoon), {line(11, 1)}, false);
+    m_db->insertTransaction(transaction(21, 1));
+    OrdersCompanion paid;
+    paid.paymentStatus = PaymentStatus::PAID;
+    const auto complete = [&] {
+        m_db->transaction([&] {
+            m_db->completeTransaction(id(21), kNoon, u"APPROVED"_s, true);
+            m_db->updateOrder(paid, orderExists ? id(1) : id(404), true);
+        });
+    };
+    if (orderExists) {
+        complete();
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, complete());
+    }
+    QCOMPARE(m_raw->integer(u"SELECT status FROM transactions"_s), orderExists ? 1 : 0);
+    QCOMPARE(m_raw->text(u"SELECT eftpos_receipt FROM transactions"_s),
+             orderExists ? u"APPROVED"_s : u"<null>"_s);
+    QCOMPARE(m_raw->integer(u"SELECT payment_status FROM orders"_s), orderExists ? 3 : 0);
+    QCOMPARE(countRows(u"sync_jobs"_s), orderExists ? 2 : 0);
+}
+
+void TestOrderQueries::innerFailureLeavesNothingInsideAnOuterWrite() {
+    m_db->insertOrder(order(1, kNoon), {line(11, 1)}, false);
+    m_db->transaction([&] {
+        m_db->insertTransaction(transaction(21, 1), true);
+        try {
+            m_db->insertOrder(order(2, kNoon), {line(12, 2), line(11, 2)}, true);
+        } catch (const DatabaseError &) {
+            // the caller carries on without the second order
+        }
+    });
+    QCOMPARE(countRows(u"orders"_s), 1);
+    QCOMPARE(countRows(u"order_items"_s), 1);
+    QCOMPARE(countRows(u"transactions"_s), 1);
+    const QList<SyncJobDB> jobs = m_db->getPendingSyncJobs();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].type, SyncJobType::TRANSACTION);
 }
 
 QTEST_GUILESS_MAIN(TestOrderQueries)

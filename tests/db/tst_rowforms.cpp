@@ -84,8 +84,8 @@ void TestRowForms::orderToRow() {
     QCOMPARE(c.refundableAmount, Value<qint64>(0));
     QCOMPARE(c.orderNumber, Value<qint64>(7));
     for (bool present : {c.amountPaid.present(), c.takeAwayDetail.present(), c.deliveryDetail.present(),
-                         c.numOfPeople.present(), c.tableCode.present(), c.syncFailed.present(), c.tableId.present(),
-                         c.surcharge.present(), c.source.present()})
+                         c.numOfPeople.present(), c.tableCode.present(), c.syncFailed.present(),
+                         c.tableId.present(), c.surcharge.present(), c.source.present()})
         QVERIFY(!present);
 
     o.status = OrderStatus::COMPLETED;
@@ -153,7 +153,8 @@ void TestRowForms::lineRowToLine_data() {
     QTest::newRow("two units") << std::optional<QString>(u"a|b"_s) << std::optional<QString>(u"[]"_s) << 2;
     QTest::newRow("no unit ids") << std::optional<QString>() << std::optional<QString>(u"[]"_s) << 0;
     QTest::newRow("options NULL") << std::optional<QString>(u"a"_s) << std::optional<QString>() << -1;
-    QTest::newRow("options not JSON") << std::optional<QString>(u"a"_s) << std::optional<QString>(u"[{"_s) << -1;
+    QTest::newRow("options not JSON")
+        << std::optional<QString>(u"a"_s) << std::optional<QString>(u"[{"_s) << -1;
 }
 
 void TestRowForms::lineRowToLine() {
@@ -212,7 +213,8 @@ void TestRowForms::detailsSurviveTheDatabase() {
     o.deliveryDetail = d;
     o.syncFailed = true;
     AppDatabase db(testsupport::makeTempDir() + u"/ruzuvuri.sqlite"_s);
-    const Order stored = db.insertOrder(toOrdersCompanion(o), {toOrderItemCompanion(backendLine(), o.uuid)}, false);
+    const Order stored =
+        db.insertOrder(toOrdersCompanion(o), {toOrderItemCompanion(backendLine(), o.uuid)}, false);
     QCOMPARE(stored.deliveryDetail, d);
     QCOMPARE(stored.syncFailed, true);
     QCOMPARE(stored.createdAt, o.createdAt.addMSecs(-900));
