@@ -6,6 +6,7 @@
 #include "MessageModel.h"
 #include "SpiState.h"
 #include "WindcaveState.h"
+#include "db/AppDatabase.h"
 #include "routes/RouteArguments.h"
 #include "l10n/LocalizedTexts.h"
 #include "utils/SpUtil.h"
@@ -50,6 +51,9 @@ AppRoot::~AppRoot() {
     m_windcaveState.reset();
     m_linklyCloudState.reset();
     m_anzState.reset();
+    if (m_database)
+        m_database->close();
+    m_database.reset();
     if (g_current == this)
         g_current = nullptr;
 }
@@ -88,6 +92,12 @@ AnzState *AppRoot::anzState() {
     return lazy(m_anzState);
 }
 
+AppDatabase &AppRoot::database() {
+    if (!m_database)
+        m_database = std::make_unique<AppDatabase>(m_databasePath);
+    return *m_database;
+}
+
 QStringList AppRoot::createdStates() const {
     QStringList made;
     if (m_cartState)
@@ -102,6 +112,8 @@ QStringList AppRoot::createdStates() const {
         made << QStringLiteral("LinklyCloudState");
     if (m_anzState)
         made << QStringLiteral("AnzState");
+    if (m_database)
+        made << QStringLiteral("AppDatabase");
     return made;
 }
 

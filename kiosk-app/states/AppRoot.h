@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class AppDatabase;
 class CartState;
 class SpiState;
 class MessageModel;
@@ -62,6 +63,8 @@ public:
     WindcaveState *windcaveState();
     LinklyCloudState *linklyCloudState();
     AnzState *anzState();
+    // The one database, opened at its first statement and closed with the root.
+    AppDatabase &database();
     // Which state objects exist so far (for checks that nothing is made before it is needed).
     [[nodiscard]] QStringList createdStates() const;
 
@@ -93,6 +96,7 @@ private:
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
 
+    std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<CartState> m_cartState;
     std::unique_ptr<SpiState> m_spiState;
     std::unique_ptr<MessageModel> m_messageModel;
