@@ -26,7 +26,7 @@ SocketAckRegistry::~SocketAckRegistry() {
 }
 
 QCoro::Task<QJsonObject> SocketAckRegistry::waitForAck(QString messageId, std::chrono::milliseconds limit) {
-    auto completer = std::make_shared<SocketCompleter>();
+    auto completer = SocketCompleter::create();
     completer->armTimeout(limit, QStringLiteral("Timed out waiting for ack of ") + messageId);
     m_entries.insert(messageId, completer);
     try {
@@ -79,4 +79,23 @@ void SocketAckRegistry::failAll(const QString &error) {
     const auto entries = std::exchange(m_entries, {});
     for (const auto &completer : entries)
         completer->fail(std::make_exception_ptr(SocketError(error)));
+}
+
+std::optional<QString> SocketAckRegistry::refusalReason(const QJsonObject &ack) {
+    const QJsonValue payloadValue = ack.value(QLatin1String("payload"));
+    if (!payloadValue.isObject())
+        return std::nullopt;
+    const QJsonObject payload = payloadValue.toObject();
+    const bool rejected = SocketJsonText::of(payload.value(QLatin1String("status"))).trimmed().toLower() ==
+                          QLatin1String("rejected");
+    // Only the JSON value false refuses; the text "false" does not.
+    const QJsonValue success = payload.value(QLatin1String("success"));
+    if (!rejected && !(success.isBool() && !success.toBool()))
+        return std::nullopt;
+    for (const char *key : {"code", "error"}) {
+        const QJsonValue value = payload.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull())
+            return SocketJsonText::of(value);
+    }
+    return QStringLiteral("unknown error");
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // The commands waiting for the station's acknowledgement, by message id.
 class SocketAckRegistry {
@@ -28,6 +29,10 @@ public:
 
     // Removes and completes the entry the acknowledgement names; false when none waits for it.
     bool complete(const QJsonObject &ack);
+
+    // Why the station refused the command: the payload's "code", else its "error", else
+    // "unknown error". None when the acknowledgement counts as success.
+    static std::optional<QString> refusalReason(const QJsonObject &ack);
 
     // Ends every waiting entry with a SocketError(error) and empties the registry.
     void failAll(const QString &error);

@@ -32,7 +32,7 @@ void log(const QString &line) {
     qCDebug(lcStation).noquote() << QStringLiteral("[SocketClient] ") + line;
 }
 
-bool missing(const QJsonValue &value) {
+[[maybe_unused]] bool missing(const QJsonValue &value) {
     return value.isUndefined() || value.isNull();
 }
 } // namespace
@@ -46,6 +46,7 @@ SocketClientService::SocketClientService(Preferences &preferences, SocketClientC
     , m_identification(m_config.platform)
     , m_port(m_config.defaultPort) {
     m_reconnectTimer.setSingleShot(true);
+    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (isConnected() || m_host.isEmpty())
             return;
@@ -152,7 +153,7 @@ QCoro::Task<bool> SocketClientService::connect(QString host, int port) {
 
     auto socket = new QTcpSocket(this);
     socket->setReadBufferSize(kReadBufferBytes);
-    auto completer = std::make_shared<SocketCompleter>();
+    auto completer = SocketCompleter::create();
     completer->armTimeout(m_config.connectTimeout, QStringLiteral("Connection timed out"));
     QObject::connect(socket, &QTcpSocket::connected, completer.get(),
                      [c = completer.get()] { c->complete({}); });
@@ -379,21 +380,8 @@ QCoro::Task<QJsonObject> SocketClientService::_sendAndWaitAck(OrderedJson messag
 }
 
 void SocketClientService::_throwIfAckFailed(const QJsonObject &ack, const QString &label) {
-    const QJsonValue payloadValue = ack.value(key("payload"));
-    if (!payloadValue.isObject())
-        return;
-    const QJsonObject payload = payloadValue.toObject();
-    const bool rejected =
-        SocketJsonText::of(payload.value(key("status"))).trimmed().toLower() == QLatin1String("rejected");
-    const QJsonValue success = payload.value(key("success"));
-    if (!rejected && !(success.isBool() && !success.toBool()))
-        return;
-    QString reason = QStringLiteral("unknown error");
-    if (!missing(payload.value(key("code"))))
-        reason = SocketJsonText::of(payload.value(key("code")));
-    else if (!missing(payload.value(key("error"))))
-        reason = SocketJsonText::of(payload.value(key("error")));
-    throw SocketError(QStringLiteral("[SocketClient] ") + label + QStringLiteral(" failed: ") + reason);
+    if (const auto reason = SocketAckRegistry::refusalReason(ack))
+        throw SocketError(QStringLiteral("[SocketClient] ") + label + QStringLiteral(" failed: ") + *reason);
 }
 
 QCoro::Task<QJsonObject> SocketClientService::_sendCommandAndWaitAckWithRetry(OrderedJson message,
@@ -425,7 +413,7 @@ QCoro::Task<QJsonObject> SocketClientService::_sendCommandAndWaitAckWithRetry(Or
 
 std::shared_ptr<SocketCompleter> SocketClientService::_waitForMessage(const QString &messageId,
                                                                       std::chrono::milliseconds limit) {
-    auto completer = std::make_shared<SocketCompleter>();
+    auto completer = SocketCompleter::create();
     completer->armTimeout(limit, QStringLiteral("Timed out waiting for order_response, order_created"));
     QObject::connect(
         this, &SocketClientService::messageReceived, completer.get(),

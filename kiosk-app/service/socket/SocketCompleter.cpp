@@ -2,30 +2,38 @@
 
 #include "service/socket/SocketError.h"
 
-#include <QCoroSignal>
+std::shared_ptr<SocketCompleter> SocketCompleter::create() {
+    return std::shared_ptr<SocketCompleter>(new SocketCompleter,
+                                            [](SocketCompleter *c) { c->deleteLater(); });
+}
 
 void SocketCompleter::complete(const QJsonObject &value) {
     if (m_done)
         return;
-    m_done = true;
-    m_timer.stop();
     m_value = value;
-    emit finished();
+    finish();
 }
 
 void SocketCompleter::fail(std::exception_ptr error) {
     if (m_done)
         return;
+    m_error = std::move(error);
+    finish();
+}
+
+void SocketCompleter::finish() {
     m_done = true;
     m_timer.stop();
-    m_error = std::move(error);
-    emit finished();
+    // Resuming may release the last owner; nothing of this object is touched afterwards.
+    if (const auto waiter = std::exchange(m_waiter, {}))
+        waiter.resume();
 }
 
 void SocketCompleter::armTimeout(std::chrono::milliseconds limit, const QString &text) {
     if (m_done)
         return;
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(limit);
     QObject::disconnect(&m_timer, nullptr, this, nullptr);
     connect(&m_timer, &QTimer::timeout, this,
@@ -33,10 +41,8 @@ void SocketCompleter::armTimeout(std::chrono::milliseconds limit, const QString 
     m_timer.start();
 }
 
-QCoro::Task<QJsonObject> SocketCompleter::wait(std::shared_ptr<SocketCompleter> completer) {
-    if (!completer->isDone())
-        co_await qCoro(completer.get(), &SocketCompleter::finished);
-    if (completer->m_error)
-        std::rethrow_exception(completer->m_error);
-    co_return completer->m_value;
+QJsonObject SocketCompleter::Awaiter::await_resume() {
+    if (m_completer->m_error)
+        std::rethrow_exception(m_completer->m_error);
+    return m_completer->m_value;
 }
