@@ -433,7 +433,6 @@ std::shared_ptr<SocketCompleter> SocketClientService::_waitForMessage(const QStr
 
 // ---- order commands ----
 
-#ifdef VORNEX_HAS_ORDER
 QCoro::Task<SocketCreateOrderResult>
 SocketClientService::sendCreateOrderAsPaid(SocketCreateOrderRequest request) {
     if (!isConnected())
@@ -471,7 +470,7 @@ QCoro::Task<SocketCreateOrderResult> SocketClientService::_sendOrderCreatedAndWa
     const auto orderJson = SocketOrderNormalizer::orderFromReply(payload.toObject(), request, _storeId());
     if (!orderJson)
         throw SocketError(QStringLiteral("[SocketClient] order_created failed: missing order"));
-    co_return SocketCreateOrderResult{Order::fromApiJson(*orderJson)};
+    co_return SocketCreateOrderResult{Order::fromApiJson(JsonReader(*orderJson))};
 }
 
 QCoro::Task<> SocketClientService::sendUpdateOrder(OrderedJson itemsModificationEvent, OrderedJson items,
@@ -491,7 +490,6 @@ QCoro::Task<> SocketClientService::sendUpdateOrder(OrderedJson itemsModification
         _buildMessage(key("update_order"), std::move(payload), SocketMessageType::updateOrder),
         key("update_order"));
 }
-#endif
 
 // ---- receiving ----
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-class Order;
+struct Order;
 class Preferences;
 
 Q_DECLARE_LOGGING_CATEGORY(lcStation)
