@@ -1,5 +1,7 @@
 #include "StationRig.h"
 
+#include "models/Setting.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -10,6 +12,8 @@ class TestSocketConnection : public QObject {
     Q_OBJECT
 private slots:
     void bootstrapIdentifiesThenAsksForMenu();
+    void identificationReportsLocalMode_data();
+    void identificationReportsLocalMode();
     void identificationTimeoutStillAsksForMenu();
     void menuRequestSkippedWithoutStoreId();
     void deviceIdentity_data();
@@ -75,6 +79,39 @@ void TestSocketConnection::bootstrapIdentifiesThenAsksForMenu() {
     const QByteArray menuPayload =
         R"("payload":{"storeId":"42","deviceId":"42_1714540000123","deviceType":"STATION"}})";
     QVERIFY(menu.line.endsWith(menuPayload));
+}
+
+void TestSocketConnection::identificationReportsLocalMode_data() {
+    QTest::addColumn<QByteArray>("setting"); // stored text; empty: none stored
+    QTest::addColumn<bool>("expected");
+    Setting cloud;
+    cloud.isLocalMode = false;
+    Setting local;
+    local.isLocalMode = true;
+    QTest::newRow("no record") << QByteArray() << true;
+    QTest::newRow("cloud record") << cloud.toJson().toJson() << false;
+    QTest::newRow("local record") << local.toJson().toJson() << true;
+    QTest::newRow("older record with isSocketMode")
+        << QByteArray(
+               R"x({"menuView":"GRID","themeColor":"Color(0xff3e71b2)","clearTableAfterOrderPlaced":false,)x"
+               R"x("isSocketMode":false})x")
+        << false;
+    QTest::newRow("unreadable record") << QByteArray(R"({"isLocalMode":false})") << true;
+    QTest::newRow("not json") << QByteArray("{oops") << true;
+}
+
+void TestSocketConnection::identificationReportsLocalMode() {
+    QFETCH(QByteArray, setting);
+    QFETCH(bool, expected);
+    StationRig rig;
+    if (!setting.isEmpty())
+        rig.prefs.setString(QStringLiteral("setting"), QString::fromUtf8(setting));
+    QVERIFY(rig.connectAndSettle());
+    const QJsonObject payload = rig.station.receivedOfType(QStringLiteral("device_info"))
+                                    .first()
+                                    .message.value(QLatin1String("payload"))
+                                    .toObject();
+    QCOMPARE(payload.value(QLatin1String("isLocalMode")), QJsonValue(expected));
 }
 
 void TestSocketConnection::identificationTimeoutStillAsksForMenu() {

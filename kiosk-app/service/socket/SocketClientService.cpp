@@ -1,5 +1,6 @@
 #include "service/socket/SocketClientService.h"
 
+#include "models/Setting.h"
 #include "service/socket/SocketError.h"
 #include "service/socket/SocketJsonText.h"
 #include "service/socket/SocketMessageType.h"
@@ -7,9 +8,6 @@
 #include "utils/Preferences.h"
 #include "utils/Task.h"
 #include "utils/json/JsonReader.h"
-#if __has_include("models/Setting.h")
-#include "models/Setting.h"
-#endif
 
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -103,13 +101,7 @@ bool SocketClientService::_readPersistedIsLocalMode() const {
     if (text.isEmpty())
         return true;
     try {
-#if __has_include("models/Setting.h")
         return Setting::fromJson(JsonReader::parse(text.toUtf8())).isLocalMode;
-#else
-        const JsonReader reader = JsonReader::parse(text.toUtf8());
-        return reader.optBoolean(key("isLocalMode"))
-            .value_or(reader.optBoolean(key("isSocketMode")).value_or(false));
-#endif
     } catch (const std::exception &) {
         return true;
     }
