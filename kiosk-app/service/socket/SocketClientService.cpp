@@ -152,7 +152,6 @@ QCoro::Task<bool> SocketClientService::connect(QString host, int port) {
     QObject::connect(socket, &QTcpSocket::errorOccurred, completer.get(), [c = completer.get(), socket] {
         c->fail(std::make_exception_ptr(SocketError(socket->errorString())));
     });
-    m_pendingSocket = socket;
     m_pendingConnect = completer;
     socket->connectToHost(host, static_cast<quint16>(port));
 
@@ -170,7 +169,6 @@ QCoro::Task<bool> SocketClientService::connect(QString host, int port) {
         socket->deleteLater();
         co_return false;
     }
-    m_pendingSocket.clear();
     m_pendingConnect.reset();
 
     if (!error.isEmpty()) {
@@ -210,7 +208,6 @@ void SocketClientService::_abortPendingAttempt() {
         return;
     ++m_attemptId;
     m_isConnecting = false;
-    m_pendingSocket.clear();
     // The attempt resumes right here, sees it was stopped and closes its own socket.
     if (auto completer = std::exchange(m_pendingConnect, nullptr))
         completer->fail(std::make_exception_ptr(SocketError(QStringLiteral("Connect aborted"))));

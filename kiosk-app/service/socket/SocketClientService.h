@@ -153,7 +153,6 @@ private:
 
     // The running connect attempt, so disconnect and setAndConnect can stop it.
     quint64 m_attemptId = 0;
-    QPointer<QTcpSocket> m_pendingSocket;
     std::shared_ptr<SocketCompleter> m_pendingConnect;
     // Bumped at every teardown, so a chunk's later messages never reach a newer link.
     quint64 m_linkGeneration = 0;
