@@ -10,6 +10,13 @@ FakeStation::FakeStation(QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeStation::onNewConnection);
 }
 
+FakeStation::~FakeStation() {
+    // The server's sockets go with it; none of them may call back into a half-destroyed fake.
+    if (m_client)
+        m_client->disconnect(this);
+    m_server.close();
+}
+
 bool FakeStation::listen(quint16 port) {
     if (!m_server.listen(QHostAddress::LocalHost, port))
         return false;

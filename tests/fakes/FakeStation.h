@@ -38,6 +38,7 @@ public:
     static constexpr qsizetype kMaxBuffer = 1024 * 1024;
 
     explicit FakeStation(QObject *parent = nullptr);
+    ~FakeStation() override;
 
     // Listens on 127.0.0.1; port 0 takes an ephemeral one.
     bool listen(quint16 port = 0);

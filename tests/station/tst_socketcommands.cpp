@@ -26,6 +26,7 @@ private slots:
     void replyMatching();
     void replyFailures_data();
     void replyFailures();
+    void linkDestroyedWhileCommandsWait();
 };
 
 namespace {
@@ -365,6 +366,25 @@ void TestSocketCommands::replyFailures() {
     QCOMPARE(out->timeout, timeout);
     if (timeout) // counted from before the first sending: the ack limits plus the grace
         QVERIFY(out->atMs >= 11 * kSecond.count() * 95 / 100);
+}
+
+void TestSocketCommands::linkDestroyedWhileCommandsWait() {
+    StationRig rig;
+    QVERIFY(rig.connectAndSettle());
+    rig.station.setAutoAck(QStringLiteral("order_created"), FakeStation::AckStyle::ReplyTo);
+    auto update = start(updateOrder(*rig.link, unpaidOrder()));
+    auto create = start(rig.link->sendCreateOrderAsPaid(paidOrder()));
+    QVERIFY(
+        waitUntil([&] { return rig.station.receivedOfType(QStringLiteral("order_created")).size() == 1; }));
+    QTest::qWait(20); // the order is acknowledged and waits for its reply
+    auto reconnect = start(rig.link->connect(QStringLiteral("127.0.0.1"), rig.station.port()));
+    rig.link.reset();
+    QVERIFY(update->done && reconnect->done);
+    QCOMPARE(update->error, QStringLiteral("Socket disconnected"));
+    QCOMPARE(reconnect->value, std::optional<bool>(false));
+    // The reply wait runs into its own limit and touches nothing of the link that went.
+    QVERIFY(waitUntil([&] { return create->done; }, 5000));
+    QVERIFY(create->timeout);
 }
 
 QTEST_GUILESS_MAIN(TestSocketCommands)
