@@ -352,8 +352,9 @@ void TestSocketConnection::incomingLinesArePublishedInOrder() {
                         "{\"payload\":{\"n\":2}}\n{\"type\":\"menu_resp");
     QVERIFY(waitUntil([&] { return rig.published.size() == 2; }));
     rig.station.sendRaw("onse\",\"payload\":{\"storeDetail\":{\"id\":\"42\"},\"menus\":[]}}\n"
-                        "{\"type\":\"mystery\",\"payload\":\"text\"}\n");
-    QVERIFY(waitUntil([&] { return rig.published.size() == 4; }));
+                        "{\"type\":\"mystery\",\"payload\":\"text\"}\n"
+                        "{\"type\":\"menu_response\",\"payload\":[]}\n");
+    QVERIFY(waitUntil([&] { return rig.published.size() == 5; }));
     QCOMPARE(rig.published.at(0).value(QLatin1String("type")).toString(), QStringLiteral("ORDERS_RESPONSE "));
     QVERIFY(!rig.published.at(1).contains(QLatin1String("type")));
     QCOMPARE(rig.published.at(2).value(QLatin1String("type")).toString(), QStringLiteral("menu_response"));

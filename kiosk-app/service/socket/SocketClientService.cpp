@@ -102,7 +102,8 @@ bool SocketClientService::_readPersistedIsLocalMode() const {
         return true;
     try {
         return Setting::fromJson(JsonReader::parse(text.toUtf8())).isLocalMode;
-    } catch (const std::exception &) {
+    } catch (...) {
+        // An unreadable record counts as local mode, which is what a kiosk on this link runs in.
         return true;
     }
 }
@@ -507,8 +508,9 @@ void SocketClientService::_appendAndHandleIncoming(const QByteArray &bytes) {
         if (type == SocketMessageType::ack)
             m_registry.complete(message);
         emit messageReceived(message);
-        if (type == SocketMessageType::menuResponse && generation == m_linkGeneration)
-            emit menuSnapshotReceived(message.value(key("payload")).toObject());
+        const QJsonValue payload = message.value(key("payload"));
+        if (type == SocketMessageType::menuResponse && payload.isObject() && generation == m_linkGeneration)
+            emit menuSnapshotReceived(payload.toObject());
     }
     if (decoded.overflowed && generation == m_linkGeneration && m_isConnected) {
         log(QStringLiteral("Incoming line exceeds %1 bytes; dropping it and the link")
