@@ -4,6 +4,7 @@
 #include "utils/print/PrintError.h"
 
 #include <QCoroAbstractSocket>
+#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -45,7 +46,17 @@ QCoro::Task<bool> TcpPrinterConnector::connect(TcpPrinterInput input) {
     // We never read what a printer says; drop it so its status bytes cannot pile up.
     QObject::connect(socket, &QIODevice::readyRead, socket, [s = socket.data()] { s->readAll(); });
     socket->connectToHost(endpoint.host, endpoint.port);
-    const bool connected = co_await qCoro(socket.data()).waitForConnected(input.timeout);
+    // Wait for the outcome, not only for success: a refusal answers at once.
+    const QDeadlineTimer deadline(input.timeout);
+    while (socket && (socket->state() == QAbstractSocket::HostLookupState ||
+                      socket->state() == QAbstractSocket::ConnectingState)) {
+        const auto changed =
+            co_await qCoro(socket.data(), &QAbstractSocket::stateChanged,
+                           std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+        if (!changed || deadline.hasExpired())
+            break;
+    }
+    const bool connected = socket && socket->state() == QAbstractSocket::ConnectedState;
     if (!socket)
         co_return false;
     if (!connected) {
