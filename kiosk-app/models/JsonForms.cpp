@@ -1,5 +1,9 @@
 #include "models/JsonForms.h"
 
+#include <QJsonDocument>
+
+#include <cmath>
+
 namespace jsonforms {
 
 QDateTime dateTimeFromMs(const JsonReader &r, const QString &key) {
@@ -21,6 +25,35 @@ QString isoLocal(const QDateTime &dt) {
 
 OrderedJson isoLocal(const std::optional<QDateTime> &dt) {
     return dt ? OrderedJson(isoLocal(*dt)) : OrderedJson();
+}
+
+QString textForm(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9007199254740992.0)
+            return QString::number(value.toInteger(static_cast<qint64>(d)));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+std::optional<QString> optTextForm(const JsonReader &r, const QString &key) {
+    if (!r.has(key))
+        return std::nullopt;
+    return textForm(r.value(key));
 }
 
 } // namespace jsonforms

@@ -60,4 +60,10 @@ std::optional<QDateTime> optDateTimeFromMs(const JsonReader &r, const QString &k
 QString isoLocal(const QDateTime &dt);
 OrderedJson isoLocal(const std::optional<QDateTime> &dt);
 
+// The text form of any JSON value: a string as itself, true/false, a whole number without a
+// fraction, other numbers in shortest form, arrays and objects as compact JSON.
+QString textForm(const QJsonValue &value);
+// The text form of `key`, or nullopt when it is absent or null.
+std::optional<QString> optTextForm(const JsonReader &r, const QString &key);
+
 } // namespace jsonforms
