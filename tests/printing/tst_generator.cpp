@@ -69,6 +69,8 @@ void TestGenerator::text_data() {
         << Tokens{"POS 0", "KANJI off", "TEXT \"5? ?\"", "LF"};
     QTest::newRow("what GBK lacks prints ?") << QStringLiteral("\u0E01\U0001F600") << PosStyles{} << true
                                              << Tokens{"POS 0", "KANJI on", "TEXT \"??\"", "LF"};
+    QTest::newRow("euro is no GBK lead byte") << QStringLiteral("\u20AC\u4E2D") << PosStyles{} << true
+                                              << Tokens{"POS 0", "KANJI on", "TEXT \"?中\"", "LF"};
     QTest::newRow("control characters become spaces, lines stay")
         << QStringLiteral("a\x1b@b\r\nc\td") << PosStyles{} << false
         << Tokens{"POS 0", "KANJI off", "TEXT \"a @b\"", "LF", "TEXT \"c d\"", "LF"};

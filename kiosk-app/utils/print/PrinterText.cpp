@@ -71,7 +71,9 @@ QByteArray gbk(const QString &text) {
     const QString s = substitute(text);
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     QByteArray whole = encoder.encode(s);
-    if (!encoder.hasError())
+    // 0x80 (the code page's euro) is no GBK lead byte; a printer in Kanji mode would swallow
+    // the byte after it, so such characters take the careful path too.
+    if (!encoder.hasError() && !whole.contains('\x80'))
         return whole;
     // Some character is missing from the table: encode one character at a time.
     QByteArray out;
@@ -87,7 +89,8 @@ QByteArray gbk(const QString &text) {
             len = 2;
         QStringEncoder one("GBK", QStringConverter::Flag::Stateless);
         const QByteArray bytes = one.encode(QStringView(s).mid(i, len));
-        out.append(one.hasError() || bytes.isEmpty() ? QByteArray("?") : bytes);
+        const bool pair = bytes.size() == 2 && static_cast<unsigned char>(bytes[0]) >= 0x81;
+        out.append(one.hasError() || !pair ? QByteArray("?") : bytes);
         i += len - 1;
     }
     return out;
