@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/printing/CustomerPrinter.h"
+#include "utils/print/PrintQueue.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,6 +27,8 @@ public:
     [[nodiscard]] PrinterManager *printerManager() const { return m_manager; }
     [[nodiscard]] const QList<CustomerPrinter> &printers() const { return m_printers; }
     [[nodiscard]] int printerCount() const { return int(m_printers.size()); }
+    // Document runs take turns through this queue.
+    [[nodiscard]] PrintQueue &printQueue() { return m_queue; }
 
     void addPrinter(const CustomerPrinter &printer);
     // An index outside the list changes nothing (logged).
@@ -46,4 +49,5 @@ private:
     Preferences &m_prefs;
     PrinterManager *m_manager;
     QList<CustomerPrinter> m_printers;
+    PrintQueue m_queue;
 };

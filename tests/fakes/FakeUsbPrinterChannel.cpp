@@ -2,10 +2,17 @@
 
 #include "utils/print/PrintError.h"
 
+#include <QCoroTimer>
 #include <QStringList>
 
 QCoro::Task<QVariant> FakeUsbPrinterChannel::invokeMethod(QString method, QVariantMap arguments) {
-    calls.append({method, arguments});
+    if (answerLater)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (method == QStringLiteral("connectPrinter"))
+        m_opened = arguments.value(QStringLiteral("name")).toString();
+    calls.append({method, arguments, m_opened});
+    if (method == QStringLiteral("close"))
+        m_opened.clear();
     if (failing.contains(method))
         throw PrintError(QStringLiteral("fake USB call failed: ") + method);
     if (replies.contains(method))

@@ -14,6 +14,7 @@ public:
     struct Call {
         QString method;
         QVariantMap arguments;
+        QString opened; // the printer the plugin had open when the call ran
     };
 
     QCoro::Task<QVariant> invokeMethod(QString method, QVariantMap arguments) override;
@@ -22,8 +23,13 @@ public:
     QHash<QString, QVariant> replies; // by method; "getList" defaults to an empty list
     QSet<QString> failing;            // methods whose call throws
     QVariantList printers;            // what "getList" answers unless replies has one
+    // Like the real plugin, answer on a later turn of the event loop, so runs can interleave.
+    bool answerLater = false;
 
     // The bytes of every "printBytes" call, in order.
     [[nodiscard]] QList<QByteArray> printed() const;
     [[nodiscard]] QStringList methods() const;
+
+private:
+    QString m_opened;
 };

@@ -110,6 +110,7 @@ private slots:
     void printTestResults();
     void unreachablePrinterDoesNotStopTheNext();
     void eachDocumentItsOwnRun();
+    void runsStartedTogetherTakeTurns();
 };
 
 void TestDocuments::receiptGolden() {
@@ -463,6 +464,33 @@ void TestDocuments::eachDocumentItsOwnRun() {
     QCOMPARE(rig.fake(QStringLiteral("10.0.0.1")).connections().size(), 2);
     QVERIFY(rig.fake(QStringLiteral("10.0.0.2")).connections().isEmpty());
     QVERIFY(rig.fake(QStringLiteral("10.0.0.6")).connections().isEmpty());
+    QCOMPARE(rig.ui.toasts, QStringList());
+}
+
+void TestDocuments::runsStartedTogetherTakeTurns() {
+    Rig rig;
+    rig.usb->answerLater = true;
+    CustomerPrinter slipPrinter = labelPrinter(QStringLiteral("Slip"), true, zones({}));
+    slipPrinter.printTypes = QList<PrintType>{PrintType::EFTPOS};
+    rig.add(slipPrinter);
+    CustomerPrinter receiptPrinter = slipPrinter;
+    receiptPrinter.name = QStringLiteral("Receipt");
+    receiptPrinter.printTypes = QList<PrintType>{PrintType::INVOICE};
+    rig.add(receiptPrinter);
+    // The card flow starts the slip without waiting; the receipt follows at once. The plugin has
+    // one printer open at a time, so interleaved runs would print on each other's printer.
+    QCoro::Task<> slip = rig.print().printPaymentReceipt(QStringLiteral("SLIP"));
+    run(rig.print().printOrder(takeAway()));
+    run(std::move(slip));
+    QStringList printedOn;
+    for (const FakeUsbPrinterChannel::Call &call : rig.usb->calls) {
+        if (call.method == QStringLiteral("printBytes")) {
+            const QStringList tokens = EscPosDecoder::decode(call.arguments.value("bytes").toByteArray());
+            printedOn << call.opened + (tokens.contains("TEXT \"SLIP\"") ? QStringLiteral(":slip")
+                                                                         : QStringLiteral(":receipt"));
+        }
+    }
+    QCOMPARE(printedOn, (QStringList{"Slip:slip", "Receipt:receipt"}));
     QCOMPARE(rig.ui.toasts, QStringList());
 }
 

@@ -7,6 +7,7 @@
 #include "utils/print/KitchenTicketDocument.h"
 #include "utils/print/LabelDocument.h"
 #include "utils/print/PrintError.h"
+#include "utils/print/PrintQueue.h"
 #include "utils/print/ReceiptDocument.h"
 #include "utils/ui/UiServices.h"
 
@@ -133,7 +134,21 @@ bool serves(const CustomerPrinter &printer, Document document) {
 }
 
 // Walks a snapshot of the list, so printers added or removed meanwhile do not disturb the run.
+// Gives the printers back however the run ends.
+struct QueueTurn {
+    QPointer<PrintQueue> queue;
+    ~QueueTurn() {
+        if (queue)
+            queue->release();
+    }
+};
+
 QCoro::Task<> run(Print::Context ctx, Job job) {
+    if (!ctx.state)
+        co_return;
+    QPointer<PrintQueue> queue = &ctx.state->printQueue();
+    co_await queue->acquire();
+    const QueueTurn turn{queue};
     if (!ctx.state)
         co_return;
     const QList<CustomerPrinter> printers = ctx.state->printers();
@@ -150,6 +165,11 @@ QCoro::Task<bool> runTest(Print::Context ctx, CustomerPrinter printer) {
     if (printer.type == PrinterType::sunmi)
         co_return true;
     if (!ctx.state || !ctx.state->printerManager())
+        throw PrintError(QStringLiteral("no printer transport"));
+    QPointer<PrintQueue> queue = &ctx.state->printQueue();
+    co_await queue->acquire();
+    const QueueTurn turn{queue};
+    if (!ctx.state)
         throw PrintError(QStringLiteral("no printer transport"));
     co_return co_await printOn(ctx, *ctx.state->printerManager(), printer, Job{Document::Test, {}, {}});
 }
