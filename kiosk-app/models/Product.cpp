@@ -53,12 +53,7 @@ OrderedJson ProductConfig::toJson() const {
 
 AvailableTime AvailableTime::fromJson(const JsonReader &r) {
     AvailableTime t;
-    const QJsonArray days = r.array(QStringLiteral("daysOfWeek"));
-    for (qsizetype i = 0; i < days.size(); ++i) {
-        const JsonReader element(QJsonObject{{QStringLiteral("d"), days.at(i)}},
-                                 r.pathOf(QStringLiteral("daysOfWeek")) + u'[' + QString::number(i) + u']');
-        t.daysOfWeek << element.truncated<int>(QStringLiteral("d"));
-    }
+    t.daysOfWeek = r.truncatedList<int>(QStringLiteral("daysOfWeek"));
     t.start = r.string(QStringLiteral("start"));
     t.end = r.string(QStringLiteral("end"));
     return t;

@@ -5,20 +5,6 @@
 
 namespace {
 template<typename E>
-QList<E> namesList(const JsonReader &r, const QString &key) {
-    QList<E> out;
-    const std::optional<QJsonArray> a = r.optArray(key);
-    if (!a)
-        return out;
-    for (qsizetype i = 0; i < a->size(); ++i) {
-        const JsonReader element(QJsonObject{{QStringLiteral("v"), a->at(i)}},
-                                 r.pathOf(key) + u'[' + QString::number(i) + u']');
-        out << element.template enumeration<E>(QStringLiteral("v"), Qt::CaseInsensitive);
-    }
-    return out;
-}
-
-template<typename E>
 E enumOr(const JsonReader &r, const QString &key, E fallback) {
     return r.optEnumeration<E>(key, Qt::CaseInsensitive).value_or(fallback);
 }
@@ -36,9 +22,12 @@ Setting Setting::fromJson(const JsonReader &r) {
     s.photoMode = enumOr(r, QStringLiteral("photoMode"), PhotoMode::SHOW);
     s.optionPhotoMode = enumOr(r, QStringLiteral("optionPhotoMode"), PhotoMode::HIDE);
     s.suboptionMode = enumOr(r, QStringLiteral("suboptionMode"), SuboptionMode::OLD);
-    s.disabledPaymentMethods = namesList<PaymentMethod>(r, QStringLiteral("disabledPaymentMethods"));
-    s.disabledOrderOptions = namesList<OrderTypeOption>(r, QStringLiteral("disabledOrderOptions"));
-    s.disabledScanningOptions = namesList<ScanningTypeOption>(r, QStringLiteral("disabledScanningOptions"));
+    s.disabledPaymentMethods =
+        r.enumerationList<PaymentMethod>(QStringLiteral("disabledPaymentMethods"), Qt::CaseInsensitive);
+    s.disabledOrderOptions =
+        r.enumerationList<OrderTypeOption>(QStringLiteral("disabledOrderOptions"), Qt::CaseInsensitive);
+    s.disabledScanningOptions =
+        r.enumerationList<ScanningTypeOption>(QStringLiteral("disabledScanningOptions"), Qt::CaseInsensitive);
     s.closeDown = r.optBoolean(QStringLiteral("closeDown")).value_or(false);
     s.defaultSurcharge = r.optInteger<int>(QStringLiteral("defaultSurcharge")).value_or(0);
     s.defaultDiscount = r.optInteger<int>(QStringLiteral("defaultDiscount"));

@@ -71,9 +71,17 @@ void JsonReader::fail(const QString &key, const QString &reason) const {
 }
 
 void JsonReader::failType(const QString &key, const QString &expected, const QJsonValue &got) const {
+    failTypeAt(pathOf(key), expected, got);
+}
+
+void JsonReader::failTypeAt(const QString &path, const QString &expected, const QJsonValue &got) {
     if (got.isUndefined())
-        fail(key, QStringLiteral("missing (expected %1)").arg(expected));
-    fail(key, QStringLiteral("expected %1, got %2").arg(expected, typeName(got)));
+        throw JsonReadError(path, QStringLiteral("missing (expected %1)").arg(expected));
+    throw JsonReadError(path, QStringLiteral("expected %1, got %2").arg(expected, typeName(got)));
+}
+
+QString JsonReader::elementPath(const QString &arrayPath, qsizetype index) {
+    return arrayPath + u'[' + QString::number(index) + u']';
 }
 
 QJsonValue JsonReader::requireValue(const QString &key) const {
@@ -167,8 +175,7 @@ QStringList JsonReader::stringList(const QString &key) const {
     out.reserve(a.size());
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (!a.at(i).isString())
-            throw JsonReadError(pathOf(key) + u'[' + QString::number(i) + u']',
-                                QStringLiteral("expected string, got ") + typeName(a.at(i)));
+            failTypeAt(elementPath(pathOf(key), i), QStringLiteral("string"), a.at(i));
         out << a.at(i).toString();
     }
     return out;

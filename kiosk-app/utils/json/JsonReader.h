@@ -110,6 +110,31 @@ public:
             .value_or(QList<std::invoke_result_t<F, const JsonReader &>>{});
     }
 
+    // A required array of numbers, each with its integer part kept.
+    template<std::integral T = qint64>
+    [[nodiscard]] QList<T> truncatedList(const QString &key) const {
+        const QJsonArray a = array(key);
+        QList<T> out;
+        out.reserve(a.size());
+        for (qsizetype i = 0; i < a.size(); ++i)
+            out << checkedIntAt<T>(elementPath(pathOf(key), i), a.at(i), true);
+        return out;
+    }
+    // An optional array of member names; absent or null gives the empty list.
+    template<typename E>
+    [[nodiscard]] QList<E> enumerationList(const QString &key,
+                                           Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        QList<E> out;
+        const std::optional<QJsonArray> a = optArray(key);
+        for (qsizetype i = 0; a && i < a->size(); ++i) {
+            const QString path = elementPath(pathOf(key), i);
+            if (!a->at(i).isString())
+                failTypeAt(path, QStringLiteral("string"), a->at(i));
+            out << enumAt<E>(path, a->at(i).toString(), cs);
+        }
+        return out;
+    }
+
     // Enumerations by member name, exact or ignoring case.
     template<typename E>
     [[nodiscard]] E enumeration(const QString &key, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
@@ -132,31 +157,44 @@ public:
 private:
     QJsonValue requireValue(const QString &key) const;
     [[noreturn]] void failType(const QString &key, const QString &expected, const QJsonValue &got) const;
+    [[noreturn]] static void failTypeAt(const QString &path, const QString &expected, const QJsonValue &got);
+    static QString elementPath(const QString &arrayPath, qsizetype index);
     // The whole number held by `v`, or nullopt when it is not finite, not whole (unless truncating)
     // or outside the range of qint64.
     static std::optional<qint64> toInt64(const QJsonValue &v, bool truncate);
 
     template<std::integral T>
     T checkedInt(const QString &key, const QJsonValue &v, bool truncate) const {
+        return checkedIntAt<T>(pathOf(key), v, truncate);
+    }
+
+    template<std::integral T>
+    static T checkedIntAt(const QString &path, const QJsonValue &v, bool truncate) {
         if (!v.isDouble())
-            failType(key, truncate ? QStringLiteral("number") : QStringLiteral("integer"), v);
+            failTypeAt(path, truncate ? QStringLiteral("number") : QStringLiteral("integer"), v);
         const std::optional<qint64> i = toInt64(v, truncate);
         if (!i)
-            fail(key, truncate ? QStringLiteral("number is not finite or out of range")
-                               : QStringLiteral("expected a whole number in range"));
+            throw JsonReadError(path, truncate ? QStringLiteral("number is not finite or out of range")
+                                               : QStringLiteral("expected a whole number in range"));
         if constexpr (!std::is_same_v<T, qint64>) {
             if (*i < static_cast<qint64>(std::numeric_limits<T>::min()) ||
                 *i > static_cast<qint64>(std::numeric_limits<T>::max()))
-                fail(key, QStringLiteral("integer out of range"));
+                throw JsonReadError(path, QStringLiteral("integer out of range"));
         }
         return static_cast<T>(*i);
     }
 
     template<typename E>
-    E enumFrom(const QString &key, const QString &name, Qt::CaseSensitivity cs) const {
+    static E enumAt(const QString &path, const QString &name, Qt::CaseSensitivity cs) {
         if (const std::optional<E> e = EnumText<E>::fromName(name, cs))
             return *e;
-        fail(key, QStringLiteral("\"%1\" is not one of %2").arg(name, EnumText<E>::names().join(u", ")));
+        throw JsonReadError(
+            path, QStringLiteral("\"%1\" is not one of %2").arg(name, EnumText<E>::names().join(u", ")));
+    }
+
+    template<typename E>
+    E enumFrom(const QString &key, const QString &name, Qt::CaseSensitivity cs) const {
+        return enumAt<E>(pathOf(key), name, cs);
     }
 
     template<typename F>
@@ -165,11 +203,11 @@ private:
         QList<T> out;
         out.reserve(a.size());
         for (qsizetype i = 0; i < a.size(); ++i) {
-            const QString elementPath = pathOf(key) + u'[' + QString::number(i) + u']';
+            const QString path = elementPath(pathOf(key), i);
             const QJsonValue v = a.at(i);
             if (!v.isObject())
-                throw JsonReadError(elementPath, QStringLiteral("expected object, got ") + typeName(v));
-            out.append(read(JsonReader(v.toObject(), elementPath)));
+                failTypeAt(path, QStringLiteral("object"), v);
+            out.append(read(JsonReader(v.toObject(), path)));
         }
         return out;
     }
