@@ -1,6 +1,7 @@
 #include "FakeNetworkPrinter.h"
 #include "FakeUsbPrinterChannel.h"
 #include "PrintTestSupport.h"
+#include "service/printer/LibusbPrinterChannel.h"
 #include "service/printer/PrinterManager.h"
 #include "utils/print/PrintError.h"
 
@@ -46,6 +47,7 @@ private slots:
     void usbDiscovery();
     void routing_data();
     void routing();
+    void libusbChannelAnswersOrFails();
 };
 
 void TestPrinterTransport::tcpRefusedAnswersFalse() {
@@ -193,6 +195,28 @@ void TestPrinterTransport::routing() {
         QCOMPARE(QString::fromStdString(e.what()), error);
     }
     QVERIFY(rig.usb->calls.isEmpty());
+}
+
+// Whatever USB this machine has (often none), the plugin answers or fails cleanly; it never
+// crashes, hangs or blocks the event loop.
+void TestPrinterTransport::libusbChannelAnswersOrFails() {
+    LibusbPrinterChannel channel;
+    auto call = [&](const QString &method, const QVariantMap &args) -> std::optional<QVariant> {
+        try {
+            return run(channel.invokeMethod(method, args), 10000);
+        } catch (const PrintError &) {
+            return std::nullopt;
+        }
+    };
+    if (const auto list = call(QStringLiteral("getList"), {}))
+        QCOMPARE(list->typeId(), QMetaType::QVariantList);
+    if (const auto opened = call(QStringLiteral("connectPrinter"), {{"name", "no such printer [0000:0000]"}}))
+        QCOMPARE(*opened, QVariant(0));
+    if (const auto printed = call(QStringLiteral("printBytes"), {{"bytes", QByteArray("x")}}))
+        QCOMPARE(*printed, QVariant(0)); // nothing is open
+    if (const auto closed = call(QStringLiteral("close"), {}))
+        QCOMPARE(*closed, QVariant(1));
+    QVERIFY(!call(QStringLiteral("noSuchCall"), {}));
 }
 
 QTEST_GUILESS_MAIN(TestPrinterTransport)
