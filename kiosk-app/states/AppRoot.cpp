@@ -4,11 +4,13 @@
 #include "CartState.h"
 #include "LinklyCloudState.h"
 #include "MessageModel.h"
+#include "PrinterState.h"
 #include "SpiState.h"
 #include "WindcaveState.h"
 #include "db/AppDatabase.h"
-#include "routes/RouteArguments.h"
 #include "l10n/LocalizedTexts.h"
+#include "routes/RouteArguments.h"
+#include "service/printer/PrinterManager.h"
 #include "utils/SpUtil.h"
 
 #include <QLoggingCategory>
@@ -46,6 +48,8 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
 AppRoot::~AppRoot() {
     // States go before the services they use; the database closes last.
     m_cartState.reset();
+    m_printerState.reset();
+    m_printerManager.reset();
     m_spiState.reset();
     m_messageModel.reset();
     m_windcaveState.reset();
@@ -71,6 +75,14 @@ T *AppRoot::lazy(std::unique_ptr<T> &slot) {
     if (!slot)
         slot = std::make_unique<T>();
     return slot.get();
+}
+
+PrinterState *AppRoot::printerState() {
+    if (!m_printerState) {
+        m_printerManager = std::make_unique<PrinterManager>();
+        m_printerState = std::make_unique<PrinterState>(m_preferences, m_printerManager.get());
+    }
+    return m_printerState.get();
 }
 
 CartState *AppRoot::cartState() {
@@ -100,6 +112,8 @@ AppDatabase &AppRoot::database() {
 
 QStringList AppRoot::createdStates() const {
     QStringList made;
+    if (m_printerState)
+        made << QStringLiteral("PrinterState");
     if (m_cartState)
         made << QStringLiteral("CartState");
     if (m_spiState)

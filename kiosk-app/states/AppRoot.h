@@ -1,11 +1,11 @@
 #pragma once
 
+#include "TimeoutRouteObserver.h"
 #include "utils/Preferences.h"
 #include "utils/SecretStore.h"
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/Overlay.h"
-#include "TimeoutRouteObserver.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -17,6 +17,8 @@
 
 class AppDatabase;
 class CartState;
+class PrinterManager;
+class PrinterState;
 class SpiState;
 class MessageModel;
 class WindcaveState;
@@ -57,6 +59,7 @@ public:
     [[nodiscard]] Preferences &preferences() { return m_preferences; }
     [[nodiscard]] SecretStore &secrets() { return m_secrets; }
 
+    PrinterState *printerState();
     CartState *cartState();
     SpiState *spiState();
     MessageModel *messageModel();
@@ -97,6 +100,8 @@ private:
     TimeoutRouteObserver m_timeoutObserver;
 
     std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<PrinterManager> m_printerManager;
+    std::unique_ptr<PrinterState> m_printerState;
     std::unique_ptr<CartState> m_cartState;
     std::unique_ptr<SpiState> m_spiState;
     std::unique_ptr<MessageModel> m_messageModel;
