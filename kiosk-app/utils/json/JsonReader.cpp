@@ -1,0 +1,181 @@
+#include "utils/json/JsonReader.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace {
+// 2^63: the first double above the range of qint64.
+constexpr double kInt64Limit = 9223372036854775808.0;
+} // namespace
+
+JsonReadError::JsonReadError(const QString &path, const QString &reason)
+    : std::runtime_error(
+          ((path.isEmpty() ? QStringLiteral("(root)") : path) + QStringLiteral(": ") + reason).toStdString())
+    , m_path(path)
+    , m_reason(reason) {}
+
+JsonReader::JsonReader(const QJsonValue &value, QString path)
+    : m_path(std::move(path)) {
+    if (!value.isObject())
+        throw JsonReadError(m_path, QStringLiteral("expected object, got ") + typeName(value));
+    m_object = value.toObject();
+}
+
+JsonReader::JsonReader(QJsonObject object, QString path)
+    : m_object(std::move(object))
+    , m_path(std::move(path)) {}
+
+JsonReader JsonReader::parse(const QByteArray &text, const QString &path) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonReadError(path, QStringLiteral("not JSON: ") + error.errorString());
+    if (!doc.isObject())
+        throw JsonReadError(path, QStringLiteral("expected object"));
+    return JsonReader(doc.object(), path);
+}
+
+QString JsonReader::pathOf(const QString &key) const {
+    return m_path.isEmpty() ? key : m_path + u'.' + key;
+}
+
+bool JsonReader::has(const QString &key) const {
+    const auto it = m_object.constFind(key);
+    return it != m_object.constEnd() && !it->isNull() && !it->isUndefined();
+}
+
+QString JsonReader::typeName(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("number");
+    case QJsonValue::String:
+        return QStringLiteral("string");
+    case QJsonValue::Array:
+        return QStringLiteral("array");
+    case QJsonValue::Object:
+        return QStringLiteral("object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+void JsonReader::fail(const QString &key, const QString &reason) const {
+    throw JsonReadError(pathOf(key), reason);
+}
+
+void JsonReader::failType(const QString &key, const QString &expected, const QJsonValue &got) const {
+    if (got.isUndefined())
+        fail(key, QStringLiteral("missing (expected %1)").arg(expected));
+    fail(key, QStringLiteral("expected %1, got %2").arg(expected, typeName(got)));
+}
+
+QJsonValue JsonReader::requireValue(const QString &key) const {
+    return m_object.value(key);
+}
+
+std::optional<qint64> JsonReader::toInt64(const QJsonValue &v, bool truncate) {
+    const double d = v.toDouble();
+    if (!std::isfinite(d))
+        return std::nullopt;
+    const double whole = std::trunc(d);
+    if (whole != d && !truncate)
+        return std::nullopt;
+    if (whole < -kInt64Limit || whole >= kInt64Limit)
+        return std::nullopt;
+    // An integer literal keeps all 64 bits in QJsonValue; a double gives its (whole) value.
+    return v.toInteger(static_cast<qint64>(whole));
+}
+
+QString JsonReader::string(const QString &key) const {
+    const QJsonValue v = m_object.value(key);
+    if (!v.isString())
+        failType(key, QStringLiteral("string"), v);
+    return v.toString();
+}
+
+std::optional<QString> JsonReader::optString(const QString &key) const {
+    if (!has(key))
+        return std::nullopt;
+    return string(key);
+}
+
+bool JsonReader::boolean(const QString &key) const {
+    const QJsonValue v = m_object.value(key);
+    if (!v.isBool())
+        failType(key, QStringLiteral("boolean"), v);
+    return v.toBool();
+}
+
+std::optional<bool> JsonReader::optBoolean(const QString &key) const {
+    if (!has(key))
+        return std::nullopt;
+    return boolean(key);
+}
+
+double JsonReader::number(const QString &key) const {
+    const QJsonValue v = m_object.value(key);
+    if (!v.isDouble())
+        failType(key, QStringLiteral("number"), v);
+    const double d = v.toDouble();
+    if (!std::isfinite(d))
+        fail(key, QStringLiteral("number is not finite"));
+    return d;
+}
+
+std::optional<double> JsonReader::optNumber(const QString &key) const {
+    if (!has(key))
+        return std::nullopt;
+    return number(key);
+}
+
+JsonReader JsonReader::child(const QString &key) const {
+    const QJsonValue v = m_object.value(key);
+    if (!v.isObject())
+        failType(key, QStringLiteral("object"), v);
+    return JsonReader(v.toObject(), pathOf(key));
+}
+
+std::optional<JsonReader> JsonReader::optChild(const QString &key) const {
+    if (!has(key))
+        return std::nullopt;
+    return child(key);
+}
+
+QJsonArray JsonReader::array(const QString &key) const {
+    const QJsonValue v = m_object.value(key);
+    if (!v.isArray())
+        failType(key, QStringLiteral("array"), v);
+    return v.toArray();
+}
+
+std::optional<QJsonArray> JsonReader::optArray(const QString &key) const {
+    if (!has(key))
+        return std::nullopt;
+    return array(key);
+}
+
+QStringList JsonReader::stringList(const QString &key) const {
+    const QJsonArray a = array(key);
+    QStringList out;
+    out.reserve(a.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!a.at(i).isString())
+            throw JsonReadError(pathOf(key) + u'[' + QString::number(i) + u']',
+                                QStringLiteral("expected string, got ") + typeName(a.at(i)));
+        out << a.at(i).toString();
+    }
+    return out;
+}
+
+std::optional<QStringList> JsonReader::optStringList(const QString &key) const {
+    if (!has(key))
+        return std::nullopt;
+    return stringList(key);
+}
