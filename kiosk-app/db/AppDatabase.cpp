@@ -1,0 +1,485 @@
+#include "db/AppDatabase.h"
+
+#include "db/DatabaseError.h"
+#include "db/DbLogging.h"
+#include "db/RowForms.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string utf8(const QString &s) {
+    return s.toStdString();
+}
+
+void bindValue(SQLite::Statement &st, int index, const SqlValue &value) {
+    std::visit(
+        [&](const auto &v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                st.bind(index);
+            else if constexpr (std::is_same_v<T, qint64>)
+                st.bind(index, int64_t(v));
+            else if constexpr (std::is_same_v<T, double>)
+                st.bind(index, v);
+            else
+                st.bind(index, utf8(v));
+        },
+        value);
+}
+
+QString columnList(const QList<ColumnValue> &values) {
+    QStringList names;
+    for (const ColumnValue &v : values)
+        names << quoted(v.column);
+    return names.join(u", "_s);
+}
+
+QString placeholders(qsizetype n) {
+    QStringList marks(n, u"?"_s);
+    return marks.join(u", "_s);
+}
+
+QString selectAll(const TableInfo &table) {
+    return u"SELECT * FROM "_s + quoted(table.actualTableName());
+}
+
+} // namespace
+
+// A prepared statement borrowed from the cache; reset when the borrower is done so that no
+// half-read statement keeps SQLite busy.
+class AppDatabase::Query {
+public:
+    Query(SQLite::Statement &st, const QList<SqlValue> &params)
+        : m_st(st) {
+        int i = 1;
+        try {
+            for (const SqlValue &p : params)
+                bindValue(m_st, i++, p);
+        } catch (const SQLite::Exception &e) {
+            m_st.tryReset();
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
+    }
+    ~Query() { m_st.tryReset(); }
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    bool next() {
+        try {
+            return m_st.executeStep();
+        } catch (const SQLite::Exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
+    }
+    int exec() {
+        try {
+            return m_st.exec();
+        } catch (const SQLite::Exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
+    }
+    [[nodiscard]] const SQLite::Statement &row() const { return m_st; }
+
+private:
+    SQLite::Statement &m_st;
+};
+
+AppDatabase::TransactionScope::TransactionScope(AppDatabase &db)
+    : m_db(db) {
+    m_db.execute(u"BEGIN"_s);
+    m_db.m_inTransaction = true;
+}
+
+AppDatabase::TransactionScope::~TransactionScope() {
+    m_db.m_inTransaction = false;
+    if (!m_done && m_db.m_db) {
+        try {
+            m_db.m_db->exec("ROLLBACK");
+        } catch (const std::exception &e) {
+            qCWarning(lcDb) << "rollback failed:" << e.what();
+        }
+    }
+}
+
+void AppDatabase::TransactionScope::commit() {
+    m_db.execute(u"COMMIT"_s);
+    m_done = true;
+    m_db.m_inTransaction = false;
+}
+
+AppDatabase::AppDatabase(QString filePath, Clock clock)
+    : m_filePath(std::move(filePath))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+
+AppDatabase::~AppDatabase() {
+    close();
+}
+
+QString AppDatabase::defaultPath() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        return {};
+    return QDir(documents).filePath(u"ruzuvuri.sqlite"_s);
+}
+
+void AppDatabase::close() {
+    m_statements.clear();
+    m_db.reset();
+    m_closed = true;
+}
+
+SQLite::Database &AppDatabase::connection() {
+    if (m_closed)
+        throw DatabaseError(u"the database is closed"_s);
+    if (m_migrationFailure)
+        throw DatabaseError(*m_migrationFailure);
+    if (!m_db)
+        _openConnection();
+    return *m_db;
+}
+
+void AppDatabase::_openConnection() {
+    if (m_filePath.isEmpty())
+        throw DatabaseError(u"cannot open the database: no documents folder"_s);
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DatabaseError(u"cannot open the database: cannot create folder %1"_s.arg(info.absolutePath()));
+
+    // A file SQLite cannot read is reported and left as it is: it may hold the only copy of the
+    // day's orders. The next statement tries again.
+    std::unique_ptr<SQLite::Database> db;
+    int version = 0;
+    try {
+        db = std::make_unique<SQLite::Database>(utf8(m_filePath),
+                                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        version = db->execAndGet("PRAGMA user_version;").getInt();
+    } catch (const SQLite::Exception &e) {
+        throw DatabaseError(
+            u"cannot open the database %1: %2"_s.arg(m_filePath, QString::fromUtf8(e.what())));
+    }
+
+    try {
+        migration(*db, version);
+    } catch (const std::exception &e) {
+        m_migrationFailure = u"cannot upgrade the database %1 from version %2: %3"_s.arg(m_filePath)
+                                 .arg(version)
+                                 .arg(QString::fromUtf8(e.what()));
+        throw DatabaseError(*m_migrationFailure);
+    }
+    m_db = std::move(db);
+}
+
+void AppDatabase::migration(SQLite::Database &db, int from) {
+    if (from == schemaVersion)
+        return;
+    if (from > schemaVersion) {
+        // Written by a newer kiosk: use it as it is rather than lower its version.
+        qCWarning(lcDb) << "database version" << from << "is newer than" << schemaVersion
+                        << "; left unchanged";
+        return;
+    }
+
+    const auto columnsOf = [&db](const TableInfo &table) {
+        QStringList names;
+        SQLite::Statement st(db, utf8(u"PRAGMA table_info(%1);"_s.arg(quoted(table.actualTableName()))));
+        while (st.executeStep())
+            names << QString::fromUtf8(st.getColumn(1).getText());
+        return names;
+    };
+    // Adds a column to a table that exists and lacks it; a table created below gets it anyway.
+    const auto addColumn = [&](const TableInfo &table, const QString &column, const QString &sql) {
+        const QStringList existing = columnsOf(table);
+        if (!existing.isEmpty() && !existing.contains(column))
+            db.exec(utf8(sql));
+    };
+
+    // One transaction: a failed step leaves the file as it was, and the next run tries again.
+    SQLite::Transaction tx(db);
+    if (from != 0) {
+        if (from < 2) {
+            db.exec(utf8(m_syncJobs.createTableSql()));
+            addColumn(m_orders, u"sync_failed"_s, m_orders.addColumnSql(u"sync_failed"_s));
+            addColumn(m_orders, u"table_id"_s, m_orders.addColumnSql(u"table_id"_s));
+            addColumn(m_orderItems, u"same_item"_s, m_orderItems.addColumnSql(u"same_item"_s));
+        }
+        if (from < 3) {
+            addColumn(m_transactions, u"currency"_s,
+                      u"ALTER TABLE transactions ADD COLUMN currency INTEGER NOT NULL DEFAULT 1"_s);
+        }
+    }
+    // Every table the queries need exists afterwards, whatever the older file held.
+    for (const TableInfo *table : std::initializer_list<const TableInfo *>{
+             &m_orders, &m_orderItems, &m_transactions, &m_syncJobs, &m_dunmereOrderItems,
+             &m_modificationEvents, &m_dunmereOrders})
+        db.exec(utf8(table->createTableSql()));
+    db.exec("PRAGMA user_version = 3;");
+    tx.commit();
+    if (from != 0)
+        qCInfo(lcDb) << "database upgraded from version" << from << "to" << schemaVersion;
+}
+
+SQLite::Statement &AppDatabase::prepare(const QString &sql) {
+    SQLite::Database &db = connection();
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        try {
+            it = m_statements.insert(sql, std::make_shared<SQLite::Statement>(db, utf8(sql)));
+        } catch (const SQLite::Exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()));
+        }
+    }
+    return **it;
+}
+
+int AppDatabase::execute(const QString &sql, const QList<SqlValue> &params) {
+    Query q(prepare(sql), params);
+    return q.exec();
+}
+
+void AppDatabase::insertRow(const TableInfo &table, const QList<ColumnValue> &values) {
+    table.validateIntegrity(values, true);
+    QList<SqlValue> params;
+    for (const ColumnValue &v : values)
+        params << v.value;
+    execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoted(table.actualTableName()), columnList(values),
+                                                     placeholders(values.size())),
+            params);
+}
+
+void AppDatabase::insertOrUpdateRow(const TableInfo &table, const QList<ColumnValue> &values) {
+    table.validateIntegrity(values, true);
+    QList<SqlValue> params;
+    QStringList sets;
+    for (const ColumnValue &v : values) {
+        params << v.value;
+        if (v.column != table.primaryKey())
+            sets << u"%1 = excluded.%1"_s.arg(quoted(v.column));
+    }
+    QString sql = u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO "_s.arg(
+        quoted(table.actualTableName()), columnList(values), placeholders(values.size()),
+        quoted(table.primaryKey()));
+    sql += sets.isEmpty() ? u"NOTHING"_s : u"UPDATE SET "_s + sets.join(u", "_s);
+    execute(sql, params);
+}
+
+int AppDatabase::updateRow(const TableInfo &table, const QList<ColumnValue> &values, const QString &key) {
+    table.validateIntegrity(values, false);
+    if (values.isEmpty())
+        return 0;
+    QList<SqlValue> params;
+    QStringList sets;
+    for (const ColumnValue &v : values) {
+        params << v.value;
+        sets << u"%1 = ?"_s.arg(quoted(v.column));
+    }
+    params << SqlValue(key);
+    return execute(u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(quoted(table.actualTableName()), sets.join(u", "_s),
+                                                          quoted(table.primaryKey())),
+                   params);
+}
+
+// ---- offline sync queue ----
+
+void AppDatabase::queueSyncJob(SyncJobType type, SyncJobAction action, const QString &payload) {
+    SyncJobsCompanion job;
+    job.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    job.type = type;
+    job.action = action;
+    job.status = SyncJobStatus::PENDING;
+    job.payload = payload;
+    job.createdAt = m_clock();
+    insertRow(m_syncJobs, companionColumns(job));
+}
+
+QList<SyncJobDB> AppDatabase::getPendingSyncJobs() {
+    // rowid breaks ties so jobs queued within one second keep their queue order.
+    Query q(prepare(selectAll(m_syncJobs) +
+                    u" WHERE \"status\" = ? AND (\"synced_times\" IS NULL OR \"synced_times\" <= 5)"
+                    " ORDER BY \"created_at\" ASC, rowid ASC"_s),
+            {sqlvalue::encode(SyncJobStatus::PENDING)});
+    QList<SyncJobDB> jobs;
+    while (q.next())
+        jobs << m_syncJobs.map(q.row());
+    return jobs;
+}
+
+void AppDatabase::updateSyncJobSyncedTimes(const QString &uuid, qint64 count) {
+    SyncJobsCompanion c;
+    c.syncedTimes = count;
+    updateRow(m_syncJobs, companionColumns(c), uuid);
+}
+
+void AppDatabase::updateSyncJobStatus(const QString &uuid) {
+    SyncJobsCompanion c;
+    c.status = SyncJobStatus::FAILED;
+    updateRow(m_syncJobs, companionColumns(c), uuid);
+}
+
+int AppDatabase::deleteSyncJob(const QString &uuid) {
+    return execute(u"DELETE FROM \"sync_jobs\" WHERE \"uuid\" = ?"_s, {SqlValue(uuid)});
+}
+
+// ---- orders and transactions ----
+
+QList<Order> AppDatabase::getOrders(const QDateTime &start, const QDateTime &end,
+                                    const QList<PaymentStatus> &statuses) {
+    QString sql = selectAll(m_orders) + u" WHERE \"created_at\" >= ? AND \"created_at\" <= ?"_s;
+    QList<SqlValue> params{sqlvalue::seconds(start), sqlvalue::seconds(end)};
+    if (!statuses.isEmpty()) {
+        sql += u" AND \"payment_status\" IN (%1)"_s.arg(placeholders(statuses.size()));
+        for (PaymentStatus s : statuses)
+            params << sqlvalue::encode(s);
+    }
+    Query q(prepare(sql), params);
+    QList<Order> orders;
+    while (q.next())
+        orders << fromDB(m_orders.map(q.row()));
+    return orders;
+}
+
+std::optional<Order> AppDatabase::getOrderById(const QString &uuid) {
+    std::optional<OrderDB> order;
+    {
+        Query q(prepare(selectAll(m_orders) + u" WHERE \"uuid\" = ?"_s), {uuid});
+        if (q.next())
+            order = m_orders.map(q.row());
+    }
+    if (!order)
+        return std::nullopt;
+    QList<OrderItemDB> items;
+    {
+        Query q(prepare(selectAll(m_orderItems) + u" WHERE \"order_id\" = ?"_s), {uuid});
+        while (q.next())
+            items << m_orderItems.map(q.row());
+    }
+    QList<TransactionDB> txs;
+    {
+        Query q(prepare(selectAll(m_transactions) + u" WHERE \"order_id\" = ?"_s), {uuid});
+        while (q.next())
+            txs << m_transactions.map(q.row());
+    }
+    return fromDB(*order, items, txs);
+}
+
+Order AppDatabase::requireOrder(const QString &uuid) {
+    std::optional<Order> order = getOrderById(uuid);
+    if (!order)
+        throw DatabaseError(u"no order %1"_s.arg(uuid));
+    return std::move(*order);
+}
+
+std::optional<TransactionDB> AppDatabase::transactionRow(const QString &uuid) {
+    Query q(prepare(selectAll(m_transactions) + u" WHERE \"uuid\" = ?"_s), {uuid});
+    if (!q.next())
+        return std::nullopt;
+    return m_transactions.map(q.row());
+}
+
+Order AppDatabase::insertOrder(const OrdersCompanion &order, const QList<OrderItemsCompanion> &items,
+                               bool offlineMode) {
+    return transaction([&] {
+        insertRow(m_orders, companionColumns(order));
+        for (const OrderItemsCompanion &item : items)
+            insertRow(m_orderItems, companionColumns(item));
+        Order stored = requireOrder(order.uuid.value().value_or(QString()));
+        if (offlineMode)
+            queueSyncJob(SyncJobType::ORDER, SyncJobAction::CREATE,
+                         QString::fromUtf8(stored.toSyncJson().toJson()));
+        return stored;
+    });
+}
+
+Order AppDatabase::updateOrder(const OrdersCompanion &order, const QString &uuid, bool isOfflineMode) {
+    return transaction([&] {
+        updateRow(m_orders, companionColumns(order), uuid);
+        Order stored = requireOrder(uuid);
+        if (isOfflineMode)
+            queueSyncJob(SyncJobType::ORDER, SyncJobAction::UPDATE,
+                         QString::fromUtf8(stored.toSyncJson().toJson()));
+        return stored;
+    });
+}
+
+void AppDatabase::insertTransaction(const TransactionsCompanion &tx, bool isOffline) {
+    transaction([&] {
+        insertRow(m_transactions, companionColumns(tx));
+        if (!isOffline)
+            return;
+        const QString uuid = tx.uuid.value().value_or(QString());
+        const std::optional<TransactionDB> row = transactionRow(uuid);
+        if (!row)
+            throw DatabaseError(u"no transaction %1"_s.arg(uuid));
+        queueSyncJob(SyncJobType::TRANSACTION, SyncJobAction::CREATE,
+                     QString::fromUtf8(fromDB(*row).toSyncJson().toJson()));
+    });
+}
+
+void AppDatabase::completeTransaction(const QString &uuid, const QDateTime &finishedAt,
+                                      const std::optional<QString> &eftposReceipt, bool isOfflineMode) {
+    transaction([&] {
+        TransactionsCompanion change;
+        change.status = TransactionStatus::SUCCEEDED;
+        change.finishedAt = finishedAt;
+        // A completion without a receipt must not wipe one the terminal handed over earlier.
+        if (eftposReceipt)
+            change.eftposReceipt = *eftposReceipt;
+        updateRow(m_transactions, companionColumns(change), uuid);
+        if (!isOfflineMode)
+            return;
+        const std::optional<TransactionDB> row = transactionRow(uuid);
+        if (!row)
+            throw DatabaseError(u"no transaction %1"_s.arg(uuid));
+        queueSyncJob(SyncJobType::TRANSACTION, SyncJobAction::UPDATE,
+                     QString::fromUtf8(fromDB(*row).toSyncJson().toJson()));
+    });
+}
+
+void AppDatabase::storeTxEftposReceipt(const QString &uuid, const std::optional<QString> &eftposReceipt) {
+    transaction([&] {
+        TransactionsCompanion change;
+        change.eftposReceipt = Value<QString>::ofNullable(eftposReceipt);
+        updateRow(m_transactions, companionColumns(change), uuid);
+    });
+}
+
+QList<Transaction> AppDatabase::getTransactionsByOrderId(const QString &orderId) {
+    Query q(prepare(selectAll(m_transactions) + u" WHERE \"order_id\" = ?"_s), {orderId});
+    QList<Transaction> txs;
+    while (q.next())
+        txs << fromDB(m_transactions.map(q.row()));
+    return txs;
+}
+
+Order AppDatabase::updateOrderFromAPI(const OrdersCompanion &order, const QString &uuid,
+                                      const QList<OrderItemsCompanion> &items,
+                                      const QList<ModificationEventsCompanion> &events) {
+    return transaction([&] {
+        // Without lines the reply says nothing about them: lines and events stay as stored.
+        if (!items.isEmpty()) {
+            execute(u"DELETE FROM \"order_items\" WHERE \"order_id\" = ?"_s, {uuid});
+            execute(u"DELETE FROM \"modification_events\" WHERE \"order_id\" = ?"_s, {uuid});
+            for (const OrderItemsCompanion &item : items)
+                insertOrUpdateRow(m_orderItems, companionColumns(item));
+            for (const ModificationEventsCompanion &event : events)
+                insertOrUpdateRow(m_modificationEvents, companionColumns(event));
+        }
+        updateRow(m_orders, companionColumns(order), uuid);
+        return requireOrder(uuid);
+    });
+}
+
+QList<ModificationEvent> AppDatabase::getEventByOrderId(const QString &orderId) {
+    Query q(prepare(selectAll(m_modificationEvents) + u" WHERE \"order_id\" = ?"_s), {orderId});
+    QList<ModificationEvent> events;
+    while (q.next())
+        events << fromDB(m_modificationEvents.map(q.row()));
+    return events;
+}

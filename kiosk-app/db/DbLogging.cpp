@@ -1,0 +1,3 @@
+#include "db/DbLogging.h"
+
+Q_LOGGING_CATEGORY(lcDb, "vornex.db")
