@@ -23,6 +23,7 @@ public:
     void set(EncodableValue key, EncodableValue value);
     [[nodiscard]] const EncodableValue *find(const EncodableValue &key) const;
     [[nodiscard]] const EncodableValue *find(const std::string &key) const;
+    [[nodiscard]] const EncodableValue *find(const char *key) const { return find(std::string(key)); }
     [[nodiscard]] size_t size() const { return m_entries.size(); }
     [[nodiscard]] bool empty() const { return m_entries.empty(); }
     [[nodiscard]] const std::vector<Entry> &entries() const { return m_entries; }
