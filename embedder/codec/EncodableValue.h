@@ -46,7 +46,8 @@ class EncodableValue : public EncodableVariant {
 public:
     using EncodableVariant::EncodableVariant;
     EncodableValue() = default;
-    EncodableValue(const char *text) : EncodableVariant(std::string(text)) {}
+    EncodableValue(const char *text)
+        : EncodableVariant(std::string(text)) {}
 
     [[nodiscard]] bool isNull() const { return std::holds_alternative<std::monostate>(*this); }
     template<typename T>

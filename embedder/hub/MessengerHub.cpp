@@ -24,8 +24,13 @@ struct MessengerHub::Registrar {
 };
 
 const VxEmbedderApi MessengerHub::s_api = {
-    sizeof(VxEmbedderApi), &MessengerHub::apiRegistrarMessenger, &MessengerHub::apiRegistrarOnDestroyed,
-    &MessengerHub::apiSetHandler, &MessengerHub::apiSend, &MessengerHub::apiRespond, &MessengerHub::apiPostTask,
+    sizeof(VxEmbedderApi),
+    &MessengerHub::apiRegistrarMessenger,
+    &MessengerHub::apiRegistrarOnDestroyed,
+    &MessengerHub::apiSetHandler,
+    &MessengerHub::apiSend,
+    &MessengerHub::apiRespond,
+    &MessengerHub::apiPostTask,
 };
 
 MessengerHub::MessengerHub(std::function<void()> wake)
@@ -225,7 +230,9 @@ bool MessengerHub::apiPostTask(VxMessenger *m, VxTaskCallback task, void *userDa
     if (!m || !task)
         return false;
     return hubOf(m)->enqueue(Item{[task, userData] { task(userData, false); },
-                                  [task, userData] { task(userData, true); }});
+                                  [task, userData] {
+                                      task(userData, true);
+                                  }});
 }
 
 bool MessengerHub::enqueue(Item item) {

@@ -3,8 +3,8 @@
 namespace embedder {
 namespace {
 
-void onMessage(VxMessenger *messenger, const char *, const uint8_t *data, size_t size, VxResponseHandle *handle,
-               void *userData) {
+void onMessage(VxMessenger *messenger, const char *, const uint8_t *data, size_t size,
+               VxResponseHandle *handle, void *userData) {
     auto *handler = static_cast<BinaryMessenger::Handler *>(userData);
     BinaryMessenger::Responder responder(messenger, handle);
     try {
@@ -53,7 +53,8 @@ void BinaryMessenger::Responder::respond(const std::vector<uint8_t> &reply) {
     m_handle = nullptr;
 }
 
-BinaryMessenger::BinaryMessenger(VxMessenger *messenger) : m_messenger(messenger) {}
+BinaryMessenger::BinaryMessenger(VxMessenger *messenger)
+    : m_messenger(messenger) {}
 
 BinaryMessenger::~BinaryMessenger() {
     for (const auto &[name, handler] : m_handlers)

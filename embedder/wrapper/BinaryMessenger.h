@@ -19,7 +19,9 @@ public:
     // Answers one incoming message, exactly once.
     class Responder {
     public:
-        Responder(VxMessenger *messenger, VxResponseHandle *handle) : m_messenger(messenger), m_handle(handle) {}
+        Responder(VxMessenger *messenger, VxResponseHandle *handle)
+            : m_messenger(messenger)
+            , m_handle(handle) {}
         Responder(Responder &&other) noexcept;
         Responder &operator=(Responder &&) = delete;
         Responder(const Responder &) = delete;

@@ -38,16 +38,16 @@ void MethodChannel::setMethodCallHandler(CallHandler handler) {
         m_listening = false;
         return;
     }
-    m_messenger->setMessageHandler(
-        m_name, [handler = std::move(handler)](const uint8_t *data, size_t size, BinaryMessenger::Responder r) {
-            auto result = std::make_unique<MethodResult>(std::move(r));
-            auto call = MethodCodec::decodeCall(data, size);
-            if (!call) {
-                result->error("malformed-call", "The message is not a method call.");
-                return;
-            }
-            handler(MethodCall(std::move(call->method), std::move(call->arguments)), std::move(result));
-        });
+    m_messenger->setMessageHandler(m_name, [handler = std::move(handler)](const uint8_t *data, size_t size,
+                                                                          BinaryMessenger::Responder r) {
+        auto result = std::make_unique<MethodResult>(std::move(r));
+        auto call = MethodCodec::decodeCall(data, size);
+        if (!call) {
+            result->error("malformed-call", "The message is not a method call.");
+            return;
+        }
+        handler(MethodCall(std::move(call->method), std::move(call->arguments)), std::move(result));
+    });
     m_listening = true;
 }
 

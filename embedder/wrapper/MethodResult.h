@@ -11,7 +11,8 @@ namespace embedder {
 // dropped without an answer replies "not implemented".
 class MethodResult {
 public:
-    explicit MethodResult(BinaryMessenger::Responder responder) : m_responder(std::move(responder)) {}
+    explicit MethodResult(BinaryMessenger::Responder responder)
+        : m_responder(std::move(responder)) {}
     MethodResult(const MethodResult &) = delete;
     MethodResult &operator=(const MethodResult &) = delete;
 

@@ -14,7 +14,9 @@ namespace payspi {
 // optional keys may be missing or null (both absent), but a present value of another type fails.
 class MapReader {
 public:
-    MapReader(const QVariantMap &map, QString record) : m_map(map), m_record(std::move(record)) {}
+    MapReader(const QVariantMap &map, QString record)
+        : m_map(map)
+        , m_record(std::move(record)) {}
 
     [[nodiscard]] QString requiredString(const QString &key) const;
     [[nodiscard]] std::optional<QString> optionalString(const QString &key) const;

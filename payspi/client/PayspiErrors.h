@@ -9,7 +9,8 @@ namespace payspi {
 // A map from a transport that does not have the form its record needs.
 class PayspiParseError : public std::runtime_error {
 public:
-    explicit PayspiParseError(const QString &what) : std::runtime_error(what.toStdString()) {}
+    explicit PayspiParseError(const QString &what)
+        : std::runtime_error(what.toStdString()) {}
 };
 
 // The transport does not offer the operation, or the native side answered "not implemented".

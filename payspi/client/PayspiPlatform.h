@@ -38,8 +38,8 @@ public:
     using QObject::QObject;
     ~PayspiPlatform() override = default;
 
-    virtual QCoro::Task<> init(const std::optional<QString> &eftposAddress, const std::optional<QString> &posId,
-                               const PayspiInitOptions &options);
+    virtual QCoro::Task<> init(const std::optional<QString> &eftposAddress,
+                               const std::optional<QString> &posId, const PayspiInitOptions &options);
     virtual QCoro::Task<> start();
     virtual QCoro::Task<> pair();
     virtual QCoro::Task<> unpair();

@@ -29,15 +29,15 @@ enum class PbLogType { info, receiveData, transmitData, error };
 template<typename E>
 struct EnumNames;
 
-#define PAYSPI_ENUM_NAMES(E, ...)                                                                               \
-    template<>                                                                                                  \
-    struct EnumNames<E> {                                                                                       \
-        static constexpr auto names = std::to_array<const char *>({__VA_ARGS__});                              \
+#define PAYSPI_ENUM_NAMES(E, ...)                                                                            \
+    template<>                                                                                               \
+    struct EnumNames<E> {                                                                                    \
+        static constexpr auto names = std::to_array<const char *>({__VA_ARGS__});                            \
     };
 
 PAYSPI_ENUM_NAMES(SpiStatus, "UNPAIRED", "PAIRED_CONNECTING", "PAIRED_CONNECTED")
-PAYSPI_ENUM_NAMES(SpiTransactionType, "PURCHASE", "REFUND", "CASHOUT_ONLY", "MOTO", "SETTLE", "SETTLEMENT_ENQUIRY",
-                  "GET_LAST_TRANSACTION", "PREAUTH", "ACCOUNT_VERIFY")
+PAYSPI_ENUM_NAMES(SpiTransactionType, "PURCHASE", "REFUND", "CASHOUT_ONLY", "MOTO", "SETTLE",
+                  "SETTLEMENT_ENQUIRY", "GET_LAST_TRANSACTION", "PREAUTH", "ACCOUNT_VERIFY")
 PAYSPI_ENUM_NAMES(SpiMethodCallEvents, "statusChanged", "pairingFlowStateChanged", "txFlowStateChanged",
                   "secretsChanged")
 PAYSPI_ENUM_NAMES(TerminalModel, "VX690", "E355", "T650P")

@@ -45,8 +45,8 @@ SpiMethodChannel::~SpiMethodChannel() = default;
 
 QCoro::Task<EncodableValue> SpiMethodChannel::invoke(std::string method, EncodableValue arguments) {
     auto pending = std::make_shared<PendingReply>();
-    const bool sent = m_channel->invokeMethod(method, arguments,
-                                              [pending](const MethodReply &reply) { pending->finish(reply); });
+    const bool sent = m_channel->invokeMethod(
+        method, arguments, [pending](const MethodReply &reply) { pending->finish(reply); });
     if (!sent)
         throw PayspiCallError(QStringLiteral("channel-unavailable"),
                               QStringLiteral("The payspi channel is not available."));
@@ -68,8 +68,8 @@ QCoro::Task<> SpiMethodChannel::call(std::string method, EncodableValue argument
     co_await invoke(std::move(method), std::move(arguments));
 }
 
-QCoro::Task<> SpiMethodChannel::init(const std::optional<QString> &eftposAddress, const std::optional<QString> &posId,
-                                     const PayspiInitOptions &options) {
+QCoro::Task<> SpiMethodChannel::init(const std::optional<QString> &eftposAddress,
+                                     const std::optional<QString> &posId, const PayspiInitOptions &options) {
     EncodableValue secrets;
     if (options.secrets) {
         EncodableMap m;
@@ -165,7 +165,8 @@ void SpiMethodChannel::handleMethodCall(PayspiMethodCallHandler handler) {
         return;
     }
     m_channel->setMethodCallHandler(
-        [handler = std::move(handler)](const embedder::MethodCall &call, std::unique_ptr<embedder::MethodResult> r) {
+        [handler = std::move(handler)](const embedder::MethodCall &call,
+                                       std::unique_ptr<embedder::MethodResult> r) {
             try {
                 const QVariant value =
                     handler(QString::fromStdString(call.method()), toVariant(call.arguments()));

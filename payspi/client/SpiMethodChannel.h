@@ -40,8 +40,8 @@ public:
     QCoro::Task<> pairingConfirmCode() override;
     QCoro::Task<> pairingCancel() override;
     QCoro::Task<> ackFlowEndedAndBackToIdle() override;
-    QCoro::Task<> initiatePurchaseTx(const QString &posRefId, int purchaseAmount, int tipAmount, int cashoutAmount,
-                                     bool promptForCashout) override;
+    QCoro::Task<> initiatePurchaseTx(const QString &posRefId, int purchaseAmount, int tipAmount,
+                                     int cashoutAmount, bool promptForCashout) override;
     QCoro::Task<> acceptSignature(bool accepted) override;
     QCoro::Task<> cancelTransaction() override;
     void handleMethodCall(PayspiMethodCallHandler handler) override;

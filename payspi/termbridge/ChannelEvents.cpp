@@ -62,8 +62,8 @@ EncodableMap ChannelEvents::BuildPairingFlowState(const std::string &message, bo
     return m;
 }
 
-EncodableMap ChannelEvents::BuildTransactionResponse(const std::string &displayMessage, const std::string &receipt,
-                                                     bool settlementOrRefund) {
+EncodableMap ChannelEvents::BuildTransactionResponse(const std::string &displayMessage,
+                                                     const std::string &receipt, bool settlementOrRefund) {
     EncodableMap data;
     const EncodableValue receiptValue = receipt.empty() ? EncodableValue() : EncodableValue(receipt);
     if (settlementOrRefund) {
@@ -98,7 +98,8 @@ EncodableMap ChannelEvents::BuildTransactionFlowState(const std::string &posRefI
     m.set("awaitingPhoneForAuth", false);
     m.set("finished", finished);
     m.set("success", success);
-    m.set("response", BuildTransactionResponse(displayMessage, receipt, type == "SETTLE" || type == "REFUND"));
+    m.set("response",
+          BuildTransactionResponse(displayMessage, receipt, type == "SETTLE" || type == "REFUND"));
     m.set("signatureRequiredMessage", EncodableMap{{"receiptToSign", receiptToSign}});
     m.set("phoneForAuthRequiredMessage", EncodableValue());
     m.set("cancelAttemptTime", EncodableValue());
@@ -107,7 +108,8 @@ EncodableMap ChannelEvents::BuildTransactionFlowState(const std::string &posRefI
     return m;
 }
 
-void ChannelEvents::NotifyPairingFlowState(bool finished, const std::string &message, const std::string &status) {
+void ChannelEvents::NotifyPairingFlowState(bool finished, const std::string &message,
+                                           const std::string &status) {
     post("pairingFlowStateChanged", BuildPairingFlowState(message, finished));
     post("statusChanged", status);
 }
@@ -117,9 +119,9 @@ void ChannelEvents::NotifyTransactionFlowState(bool finished, const std::string 
                                                bool attemptingToCancel, bool awaitingSignatureCheck,
                                                const std::string &receiptToSign) {
     auto &link = TerminalLink::instance();
-    post("txFlowStateChanged",
-         BuildTransactionFlowState(link.currentPosRefId(), link.currentType(), finished, displayMessage, success,
-                                   receipt, attemptingToCancel, awaitingSignatureCheck, receiptToSign));
+    post("txFlowStateChanged", BuildTransactionFlowState(link.currentPosRefId(), link.currentType(), finished,
+                                                         displayMessage, success, receipt, attemptingToCancel,
+                                                         awaitingSignatureCheck, receiptToSign));
 }
 
 void ChannelEvents::NotifyStatus(const std::string &status) {

@@ -20,12 +20,13 @@ public:
 
     static embedder::EncodableMap BuildPairingFlowState(const std::string &message, bool finished);
     static embedder::EncodableMap BuildTransactionResponse(const std::string &displayMessage,
-                                                           const std::string &receipt, bool settlementOrRefund);
-    static embedder::EncodableMap BuildTransactionFlowState(const std::string &posRefId, const std::string &type,
-                                                            bool finished, const std::string &displayMessage,
-                                                            const std::string &success, const std::string &receipt,
-                                                            bool attemptingToCancel, bool awaitingSignatureCheck,
-                                                            const std::string &receiptToSign);
+                                                           const std::string &receipt,
+                                                           bool settlementOrRefund);
+    static embedder::EncodableMap
+    BuildTransactionFlowState(const std::string &posRefId, const std::string &type, bool finished,
+                              const std::string &displayMessage, const std::string &success,
+                              const std::string &receipt, bool attemptingToCancel,
+                              bool awaitingSignatureCheck, const std::string &receiptToSign);
 
     static void NotifyPairingFlowState(bool finished, const std::string &message, const std::string &status);
     static void NotifyTransactionFlowState(bool finished, const std::string &displayMessage,

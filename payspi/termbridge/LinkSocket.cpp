@@ -59,7 +59,8 @@ LinkSocket::Receive LinkSocket::receiveLocked(std::string &reply, int &error, in
     }
 }
 
-LinkSocket::Receive LinkSocket::request(const std::string &frame, std::string &reply, int &error, int timeoutMs) {
+LinkSocket::Receive LinkSocket::request(const std::string &frame, std::string &reply, int &error,
+                                        int timeoutMs) {
     std::unique_lock lock(m_receiveMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return Busy;

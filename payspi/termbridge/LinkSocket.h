@@ -16,7 +16,8 @@ public:
     enum Receive { Reply = 1, Closed = 0, Failed = -1, Busy = -2, SendFailed = -3 };
     static constexpr int kTimedOut = -2;
 
-    explicit LinkSocket(net::Handle handle) : m_handle(handle) {}
+    explicit LinkSocket(net::Handle handle)
+        : m_handle(handle) {}
     ~LinkSocket();
     LinkSocket(const LinkSocket &) = delete;
     LinkSocket &operator=(const LinkSocket &) = delete;

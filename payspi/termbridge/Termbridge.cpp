@@ -88,7 +88,8 @@ void Termbridge::HandleMethodCall(const MethodCall &call, std::unique_ptr<Method
                m == "setPromptForCustomerCopyOnEftpos" || m == "setSignatureFlowOnEftpos") {
         succeedZero(*result);
     } else if (m == "pair") {
-        startFlow(*result, nullptr, [] { TerminalLink::instance().RunLogon(); }, "Successfully logged on.");
+        startFlow(
+            *result, nullptr, [] { TerminalLink::instance().RunLogon(); }, "Successfully logged on.");
     } else if (m == "unpair") {
         link.CloseTerminalLink();
         result->success(std::string("Successfully cancelled."));
@@ -100,7 +101,9 @@ void Termbridge::HandleMethodCall(const MethodCall &call, std::unique_ptr<Method
             return badArguments(*result, m, "posRefId (string), purchaseAmount and cashoutAmount (integers)");
         startFlow(
             *result, "PURCHASE",
-            [id = *posRefId, amount = *purchase, cash = *cashout] { TransactionFlows::RunPurchase(id, amount, cash); },
+            [id = *posRefId, amount = *purchase, cash = *cashout] {
+                TransactionFlows::RunPurchase(id, amount, cash);
+            },
             "Purchase initiated.");
     } else if (m == "initiateRefundTx") {
         const auto *posRefId = stringArg(args, "posRefId");

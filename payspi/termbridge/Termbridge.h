@@ -14,10 +14,13 @@ namespace payspi {
 class Termbridge : public embedder::Plugin {
 public:
     static void RegisterWithRegistrar(embedder::PluginRegistrar *registrar);
-    static void HandleMethodCall(const embedder::MethodCall &call, std::unique_ptr<embedder::MethodResult> result);
-    static const embedder::EncodableValue *ValueOrNull(const embedder::EncodableValue &arguments, const char *key);
+    static void HandleMethodCall(const embedder::MethodCall &call,
+                                 std::unique_ptr<embedder::MethodResult> result);
+    static const embedder::EncodableValue *ValueOrNull(const embedder::EncodableValue &arguments,
+                                                       const char *key);
 
-    explicit Termbridge(embedder::BinaryMessenger *messenger) : m_messenger(messenger) {}
+    explicit Termbridge(embedder::BinaryMessenger *messenger)
+        : m_messenger(messenger) {}
     ~Termbridge() override;
 
 private:

@@ -38,7 +38,11 @@ std::optional<std::string> TerminalFrames::amountField(int32_t cents) {
 
 std::string TerminalFrames::logon() {
     std::string f = start('G');
-    f += " 00" "0" "1" "00" "000";
+    f += " 00"
+         "0"
+         "1"
+         "00"
+         "000";
     patchFrameLength(f);
     return f;
 }
@@ -90,14 +94,22 @@ std::optional<std::string> TerminalFrames::refund(int32_t refundAmount, const st
 
 std::string TerminalFrames::settlement() {
     std::string f = start('P');
-    f += "S" "00" "0" "1" "0" "00" "000";
+    f += "S"
+         "00"
+         "0"
+         "1"
+         "0"
+         "00"
+         "000";
     patchFrameLength(f);
     return f;
 }
 
 std::string TerminalFrames::lastTransaction() {
     std::string f = start('N');
-    f += "0" "00" "00";
+    f += "0"
+         "00"
+         "00";
     patchFrameLength(f);
     return f;
 }

@@ -8,7 +8,8 @@ namespace payspi {
 // a flag beyond the received bytes counts as not set, a text field is cut at the end.
 class TerminalReply {
 public:
-    explicit TerminalReply(const std::string &bytes) : m_bytes(bytes) {}
+    explicit TerminalReply(const std::string &bytes)
+        : m_bytes(bytes) {}
 
     [[nodiscard]] const std::string &bytes() const { return m_bytes; }
     [[nodiscard]] bool hasStartFlag() const { return !m_bytes.empty() && m_bytes[0] == '#'; }

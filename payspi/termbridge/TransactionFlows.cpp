@@ -31,7 +31,8 @@ bool sendOn(const std::shared_ptr<LinkSocket> &socket, const std::string &frame)
 
 } // namespace
 
-void TransactionFlows::RunPurchase(const std::string &posRefId, int32_t purchaseAmount, int32_t cashoutAmount) {
+void TransactionFlows::RunPurchase(const std::string &posRefId, int32_t purchaseAmount,
+                                   int32_t cashoutAmount) {
     TerminalLink::instance().setCurrentPosRefId(posRefId);
     const auto frame = TerminalFrames::purchase(cashoutAmount, purchaseAmount, posRefId);
     if (!frame) {

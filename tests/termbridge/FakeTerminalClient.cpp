@@ -30,7 +30,8 @@ int listenLocal(uint16_t &port) {
 
 } // namespace
 
-FakeTerminalClient::FakeTerminalClient(std::vector<Step> script) : m_script(std::move(script)) {
+FakeTerminalClient::FakeTerminalClient(std::vector<Step> script)
+    : m_script(std::move(script)) {
     m_listen = listenLocal(m_port);
     m_thread = std::thread([this] { serve(); });
 }

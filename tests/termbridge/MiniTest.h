@@ -71,30 +71,30 @@ inline int runAll() {
 
 #define MT_CONCAT2(a, b) a##b
 #define MT_CONCAT(a, b) MT_CONCAT2(a, b)
-#define TEST_CASE(name)                                                                                         \
-    static void MT_CONCAT(mt_case_, __LINE__)();                                                                \
-    static minitest::Register MT_CONCAT(mt_reg_, __LINE__)(name, &MT_CONCAT(mt_case_, __LINE__));               \
+#define TEST_CASE(name)                                                                                      \
+    static void MT_CONCAT(mt_case_, __LINE__)();                                                             \
+    static minitest::Register MT_CONCAT(mt_reg_, __LINE__)(name, &MT_CONCAT(mt_case_, __LINE__));            \
     static void MT_CONCAT(mt_case_, __LINE__)()
 
-#define CHECK(cond)                                                                                             \
-    do {                                                                                                        \
-        if (!(cond))                                                                                            \
-            minitest::fail(__FILE__, __LINE__, "CHECK(" #cond ")");                                             \
+#define CHECK(cond)                                                                                          \
+    do {                                                                                                     \
+        if (!(cond))                                                                                         \
+            minitest::fail(__FILE__, __LINE__, "CHECK(" #cond ")");                                          \
     } while (0)
 
-#define CHECK_EQ(actual, expected)                                                                              \
-    do {                                                                                                        \
-        const auto &mt_a = (actual);                                                                            \
-        const auto &mt_e = (expected);                                                                          \
-        if (!(mt_a == mt_e))                                                                                    \
-            minitest::fail(__FILE__, __LINE__,                                                                  \
-                           std::string(#actual " == " #expected ": got ") + minitest::show(mt_a) +              \
-                               ", want " + minitest::show(mt_e));                                               \
+#define CHECK_EQ(actual, expected)                                                                           \
+    do {                                                                                                     \
+        const auto &mt_a = (actual);                                                                         \
+        const auto &mt_e = (expected);                                                                       \
+        if (!(mt_a == mt_e))                                                                                 \
+            minitest::fail(__FILE__, __LINE__,                                                               \
+                           std::string(#actual " == " #expected ": got ") + minitest::show(mt_a) +           \
+                               ", want " + minitest::show(mt_e));                                            \
     } while (0)
 
 // For table rows: names the row in the message.
-#define CHECK_ROW(row, cond)                                                                                    \
-    do {                                                                                                        \
-        if (!(cond))                                                                                            \
-            minitest::fail(__FILE__, __LINE__, std::string("[") + (row) + "] " #cond);                          \
+#define CHECK_ROW(row, cond)                                                                                 \
+    do {                                                                                                     \
+        if (!(cond))                                                                                         \
+            minitest::fail(__FILE__, __LINE__, std::string("[") + (row) + "] " #cond);                       \
     } while (0)

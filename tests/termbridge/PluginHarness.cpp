@@ -13,10 +13,11 @@ PluginHarness::PluginHarness(Register registerPlugin)
     })
     , m_app(m_hub.appMessenger())
     , m_channel(&m_app, "payspi") {
-    m_channel.setMethodCallHandler([this](const embedder::MethodCall &call, std::unique_ptr<embedder::MethodResult> r) {
-        m_arrivals.push_back({Arrival::Event, call.method(), {}, call.arguments()});
-        r->success();
-    });
+    m_channel.setMethodCallHandler(
+        [this](const embedder::MethodCall &call, std::unique_ptr<embedder::MethodResult> r) {
+            m_arrivals.push_back({Arrival::Event, call.method(), {}, call.arguments()});
+            r->success();
+        });
     registerPlugin(m_hub.registrar("termbridge"));
 }
 

@@ -29,7 +29,8 @@ public:
     ~PluginHarness();
 
     embedder::MethodReply call(const std::string &method, const embedder::EncodableValue &args = {});
-    bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool pumpUntil(const std::function<bool()> &done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Lets queued work run for a short while (to show that nothing more arrives).
     void settle(std::chrono::milliseconds period = std::chrono::milliseconds(100));
 

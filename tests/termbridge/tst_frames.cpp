@@ -66,13 +66,17 @@ TEST_CASE("amount fields and their range") {
         const char *field; // nullptr: refused
     };
     const std::vector<Row> rows = {
-        {"zero", 0, "000000000"},          {"1250", 1250, "000001250"}, {"largest", 999999999, "999999999"},
-        {"ten digits", 1000000000, nullptr}, {"negative", -1, nullptr},
+        {"zero", 0, "000000000"},
+        {"1250", 1250, "000001250"},
+        {"largest", 999999999, "999999999"},
+        {"ten digits", 1000000000, nullptr},
+        {"negative", -1, nullptr},
     };
     for (const auto &row : rows) {
         const auto f = TerminalFrames::amountField(row.cents);
         CHECK_ROW(row.name, row.field ? (f && *f == row.field) : !f);
-        CHECK_ROW(row.name, TerminalFrames::purchase(0, row.cents, "x").has_value() == (row.field != nullptr));
+        CHECK_ROW(row.name,
+                  TerminalFrames::purchase(0, row.cents, "x").has_value() == (row.field != nullptr));
         CHECK_ROW(row.name, TerminalFrames::refund(row.cents, "x").has_value() == (row.field != nullptr));
     }
     CHECK(!TerminalFrames::purchase(-5, 100, "x").has_value());

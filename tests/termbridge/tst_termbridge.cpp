@@ -24,7 +24,8 @@ void registerTermbridge(VxRegistrar *registrar) {
 }
 
 struct Setup {
-    explicit Setup(std::vector<Fake::Step> script) : fake(std::move(script)) {
+    explicit Setup(std::vector<Fake::Step> script)
+        : fake(std::move(script)) {
         payspi::TerminalLink::instance().setPortForTesting(fake.port());
     }
     Fake fake;
@@ -104,9 +105,10 @@ TEST_CASE("method table: reply kind and text of every row") {
         {"ackFlowEndedAndBackToIdle", {}, K::Success, int32_t(0), ""},
         {"pairingConfirmCode", {}, K::Success, int32_t(0), ""},
         {"pairingCancel", {}, K::Success, int32_t(0), ""},
-        {"setPromptForCustomerCopyOnEftpos", EncodableMap{{"promptForCustomerCopyOnEftpos", false}}, K::Success,
-         int32_t(0), ""},
-        {"setSignatureFlowOnEftpos", EncodableMap{{"signatureFlowOnEftpos", false}}, K::Success, int32_t(0), ""},
+        {"setPromptForCustomerCopyOnEftpos", EncodableMap{{"promptForCustomerCopyOnEftpos", false}},
+         K::Success, int32_t(0), ""},
+        {"setSignatureFlowOnEftpos", EncodableMap{{"signatureFlowOnEftpos", false}}, K::Success, int32_t(0),
+         ""},
         {"submitAuthCode", {}, K::Success, int32_t(12345), ""},
         {"getDeviceSN", {}, K::Success, "aaaa-bbbb-cccc", ""},
         {"cancelTransaction", {}, K::Success, "Cancellation attempted.", ""},
@@ -117,13 +119,21 @@ TEST_CASE("method table: reply kind and text of every row") {
         {"getTenantsList", EncodableMap{{"apiKey", "k"}, {"countryCode", "AU"}}, K::NotImplemented, {}, ""},
         {"Start", {}, K::NotImplemented, {}, ""},
         // Missing or mistyped arguments start nothing.
-        {"initiatePurchaseTx", EncodableMap{{"posRefId", "r"}, {"purchaseAmount", "12"}, {"cashoutAmount", int32_t(0)}},
-         K::Error, {}, "INVALID_ARGUMENTS"},
-        {"initiatePurchaseTx", EncodableMap{{"posRefId", "r"}, {"purchaseAmount", int64_t(1) << 40},
-                                            {"cashoutAmount", int32_t(0)}},
-         K::Error, {}, "INVALID_ARGUMENTS"},
-        {"initiatePurchaseTx", EncodableMap{{"purchaseAmount", int32_t(1)}, {"cashoutAmount", int32_t(0)}}, K::Error,
-         {}, "INVALID_ARGUMENTS"},
+        {"initiatePurchaseTx",
+         EncodableMap{{"posRefId", "r"}, {"purchaseAmount", "12"}, {"cashoutAmount", int32_t(0)}},
+         K::Error,
+         {},
+         "INVALID_ARGUMENTS"},
+        {"initiatePurchaseTx",
+         EncodableMap{{"posRefId", "r"}, {"purchaseAmount", int64_t(1) << 40}, {"cashoutAmount", int32_t(0)}},
+         K::Error,
+         {},
+         "INVALID_ARGUMENTS"},
+        {"initiatePurchaseTx",
+         EncodableMap{{"purchaseAmount", int32_t(1)}, {"cashoutAmount", int32_t(0)}},
+         K::Error,
+         {},
+         "INVALID_ARGUMENTS"},
         {"initiatePurchaseTx", EncodableList{}, K::Error, {}, "INVALID_ARGUMENTS"},
         {"initiateRefundTx", EncodableMap{{"posRefId", "r"}}, K::Error, {}, "INVALID_ARGUMENTS"},
         {"initiateSettleTx", EncodableMap{{"id", int32_t(3)}}, K::Error, {}, "INVALID_ARGUMENTS"},
@@ -147,7 +157,8 @@ TEST_CASE("method table: reply kind and text of every row") {
 
 TEST_CASE("signature decision before any transaction carries empty type and posRefId") {
     Setup s({});
-    CHECK(isSuccess(s.h.call("acceptSignature", EncodableMap{{"accepted", true}}), "Signature processs done."));
+    CHECK(
+        isSuccess(s.h.call("acceptSignature", EncodableMap{{"accepted", true}}), "Signature processs done."));
     CHECK(s.h.waitForEvents("txFlowStateChanged", 1));
     const auto ev = s.tx();
     if (!ev.empty()) {
@@ -200,7 +211,8 @@ TEST_CASE("logon outcomes") {
          {"PAIRED_CONNECTING", "PAIRED_CONNECTED"},
          {TerminalFrames::logon(), TerminalFrames::okKey()}},
         {"receipt acknowledged during logon",
-         {Fake::read(), Fake::send(receipt("LOGON RECEIPT")), Fake::read(), Fake::send(result('G', true, "OK"))},
+         {Fake::read(), Fake::send(receipt("LOGON RECEIPT")), Fake::read(),
+          Fake::send(result('G', true, "OK"))},
          {"Connected!"},
          {"PAIRED_CONNECTED"},
          {TerminalFrames::logon(), TerminalFrames::receiptAck()}},
@@ -278,7 +290,8 @@ TEST_CASE("approved purchase with receipts; the reply comes before the flow's ev
 }
 
 TEST_CASE("declined purchase keeps the terminal's text; no receipt gives a null customer receipt") {
-    Setup s(logonOk() + std::vector<Fake::Step>{Fake::read(), Fake::send(result('M', false, "DECLINED  51"))});
+    Setup s(logonOk() +
+            std::vector<Fake::Step>{Fake::read(), Fake::send(result('M', false, "DECLINED  51"))});
     CHECK(s.pair());
     s.h.call("initiatePurchaseTx", s.purchaseArgs(999999999));
     CHECK(s.h.waitForFinished("txFlowStateChanged"));
@@ -303,7 +316,8 @@ TEST_CASE("signature prompt and decision keys") {
     for (const auto &row : rows) {
         Setup s(logonOk() + std::vector<Fake::Step>{Fake::read(), Fake::send(receipt("SIGN HERE")),
                                                     Fake::read(), Fake::send(display("SIGNATURE OK?")),
-                                                    Fake::read(), Fake::send(result('M', row.accept, "DONE"))});
+                                                    Fake::read(),
+                                                    Fake::send(result('M', row.accept, "DONE"))});
         CHECK_ROW(row.name, s.pair());
         s.h.call("initiatePurchaseTx", s.purchaseArgs(100));
         CHECK_ROW(row.name, s.h.waitForEvents("txFlowStateChanged", 2));
@@ -312,8 +326,8 @@ TEST_CASE("signature prompt and decision keys") {
             CHECK_ROW(row.name, flag(ev[1].argument, "awaitingSignatureCheck"));
             CHECK_ROW(row.name, text(ev[1].argument, "displayMessage") == "Please confirm signature");
             CHECK_ROW(row.name, text(ev[1].argument, "success") == "UNKNOWN");
-            CHECK_ROW(row.name,
-                      text(*entry(ev[1].argument, "signatureRequiredMessage"), "receiptToSign") == "SIGN HERE");
+            CHECK_ROW(row.name, text(*entry(ev[1].argument, "signatureRequiredMessage"), "receiptToSign") ==
+                                    "SIGN HERE");
         }
         const auto reply = s.h.call("acceptSignature", EncodableMap{{"accepted", row.accept}});
         CHECK_ROW(row.name, isSuccess(reply, "Signature processs done."));
@@ -330,7 +344,8 @@ TEST_CASE("signature prompt and decision keys") {
 }
 
 TEST_CASE("confirmation display is answered with the OK key and no signature prompt") {
-    Setup s(logonOk() + std::vector<Fake::Step>{Fake::read(), Fake::send(display("SIGNATURE OK?", false, true)),
+    Setup s(logonOk() + std::vector<Fake::Step>{Fake::read(),
+                                                Fake::send(display("SIGNATURE OK?", false, true)),
                                                 Fake::read(), Fake::send(result('M', true, "APPROVED"))});
     CHECK(s.pair());
     s.h.call("initiatePurchaseTx", s.purchaseArgs(100));
@@ -345,8 +360,9 @@ TEST_CASE("cancel with and without the cancel key offered") {
         bool offered;
     };
     for (const Row row : {Row{"offered", true}, Row{"not offered", false}}) {
-        Setup s(logonOk() + std::vector<Fake::Step>{Fake::read(), Fake::send(display("PRESENT CARD", row.offered)),
-                                                    Fake::read(), Fake::send(result('M', false, "CANCELLED"))});
+        Setup s(logonOk() +
+                std::vector<Fake::Step>{Fake::read(), Fake::send(display("PRESENT CARD", row.offered)),
+                                        Fake::read(), Fake::send(result('M', false, "CANCELLED"))});
         CHECK_ROW(row.name, s.pair());
         s.h.call("initiatePurchaseTx", s.purchaseArgs(100));
         CHECK_ROW(row.name, s.h.waitForEvents("txFlowStateChanged", 1));
@@ -378,13 +394,18 @@ TEST_CASE("failures mid-flow end in a finished failure report") {
         std::vector<std::string> statuses;
     };
     const std::vector<Row> rows = {
-        {"client closes", {Fake::send(display("PRESENT CARD")), Fake::close()}, "ERROR: Connection closed",
+        {"client closes",
+         {Fake::send(display("PRESENT CARD")), Fake::close()},
+         "ERROR: Connection closed",
          {"UNPAIRED"}},
         {"reply without start flag", {Fake::send("?0057S")}, "ERROR: STRAT_FLAG does not match!", {}},
-        {"short display, then close", {Fake::send("#0013S00000AB"), Fake::close()}, "ERROR: Connection closed",
+        {"short display, then close",
+         {Fake::send("#0013S00000AB"), Fake::close()},
+         "ERROR: Connection closed",
          {"UNPAIRED"}},
         {"unknown kind ignored, then declined",
-         {Fake::send(framed("Q0")), Fake::send(result('P', true, "NOT OURS")), Fake::send(result('M', false, "NO"))},
+         {Fake::send(framed("Q0")), Fake::send(result('P', true, "NOT OURS")),
+          Fake::send(result('M', false, "NO"))},
          pad("NO", 20),
          {}},
     };
@@ -424,14 +445,15 @@ TEST_CASE("an amount beyond the field is never sent") {
 }
 
 TEST_CASE("refund and settlement") {
-    Setup s(logonOk() + std::vector<Fake::Step>{
-                            Fake::read(), Fake::send(receipt("REFUND COPY")), Fake::read(),
-                            Fake::send(result('M', true, "REFUNDED")), Fake::read(),
-                            Fake::send(display("SETTLING", true, true)), Fake::read(),
-                            Fake::send(result('M', true, "NOT OURS")), Fake::send(result('P', false, "SETTLE FAIL"))});
+    Setup s(logonOk() + std::vector<Fake::Step>{Fake::read(), Fake::send(receipt("REFUND COPY")),
+                                                Fake::read(), Fake::send(result('M', true, "REFUNDED")),
+                                                Fake::read(), Fake::send(display("SETTLING", true, true)),
+                                                Fake::read(), Fake::send(result('M', true, "NOT OURS")),
+                                                Fake::send(result('P', false, "SETTLE FAIL"))});
     CHECK(s.pair());
-    CHECK(isSuccess(s.h.call("initiateRefundTx", EncodableMap{{"refundAmount", int32_t(700)}, {"posRefId", "rf-1"}}),
-                    "Refund initiated."));
+    CHECK(isSuccess(
+        s.h.call("initiateRefundTx", EncodableMap{{"refundAmount", int32_t(700)}, {"posRefId", "rf-1"}}),
+        "Refund initiated."));
     CHECK(s.h.waitForFinished("txFlowStateChanged"));
     auto ev = s.tx();
     CHECK(ev.size() == 2 && text(ev[0].argument, "displayMessage") == "Refund initiated");
@@ -454,7 +476,8 @@ TEST_CASE("refund and settlement") {
     const auto frames = s.fake.frames();
     const std::string refundFrame = *TerminalFrames::refund(700, "rf-1");
     CHECK(frames.size() == 5 && frames[1] == refundFrame && frames[2] == TerminalFrames::receiptAck());
-    CHECK(frames.size() == 5 && frames[3] == TerminalFrames::settlement() && frames[4] == TerminalFrames::okKey());
+    CHECK(frames.size() == 5 && frames[3] == TerminalFrames::settlement() &&
+          frames[4] == TerminalFrames::okKey());
 }
 
 TEST_CASE("last transaction: the whole reply on success, an error otherwise") {
