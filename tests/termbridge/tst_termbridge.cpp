@@ -194,6 +194,8 @@ TEST_CASE("pair before init fails cleanly") {
     Setup s({});
     CHECK(isSuccess(s.h.call("pair"), "Successfully logged on."));
     CHECK(s.h.waitForFinished("pairingFlowStateChanged"));
+    CHECK(s.h.waitForEvents("statusChanged", 1));
+    s.h.settle();
     CHECK(s.statuses() == std::vector<std::string>{"UNPAIRED"});
 }
 
