@@ -1,3 +1,7 @@
+#include "TermbridgeCApi.h"
+#include "db/AppDatabase.h"
+#include "host/EmbedderHost.h"
+#include "payspi/client/Payspi.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Logging.h"
@@ -60,11 +64,14 @@ int main(int argc, char *argv[]) {
     // The font files parse on a worker while the keyring, the root and the engine start up.
     QFuture<void> fonts = QtConcurrent::run(loadFonts);
     const std::unique_ptr<SecretStore> secrets = openSecretStore(appSupport);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     qCDebug(lcApp) << "init-" << true;
 
-    AppRoot root(preferences, *secrets, documents + QStringLiteral("/ruzuvuri.sqlite"),
-                 QStringLiteral("en_AU"));
+    // Native plugins register on the main thread before anything can call them.
+    embedder::EmbedderHost embedderHost;
+    embedderHost.registerPlugin(QStringLiteral("termbridge"), &TermbridgeCApiRegisterWithRegistrar);
+    payspi::Payspi::setMessenger(embedderHost.appMessenger());
+
+    AppRoot root(preferences, *secrets, AppDatabase::defaultPath(), QStringLiteral("en_AU"));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     fonts.waitForFinished();
@@ -98,5 +105,7 @@ int main(int argc, char *argv[]) {
     }
     const int code = QGuiApplication::exec();
     preferences.flush();
+    // The app-side channel clients go before the host that carries their messages.
+    payspi::Payspi::reset();
     return code;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/Order.h"
+#include "models/Product.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -13,3 +16,13 @@ public:
     QString categoryId;
 };
 Q_DECLARE_METATYPE(CategoryArguments)
+
+struct ProductArguments {
+    Product product;
+};
+Q_DECLARE_METATYPE(ProductArguments)
+
+struct OrderCompleteArguments {
+    Order order;
+};
+Q_DECLARE_METATYPE(OrderCompleteArguments)

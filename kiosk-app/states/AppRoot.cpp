@@ -1,6 +1,7 @@
 #include "AppRoot.h"
 
 #include "AnzState.h"
+#include "AppState.h"
 #include "CartState.h"
 #include "LinklyCloudState.h"
 #include "MessageModel.h"
@@ -10,6 +11,7 @@
 #include "db/AppDatabase.h"
 #include "l10n/LocalizedTexts.h"
 #include "routes/RouteArguments.h"
+#include "service/Services.h"
 #include "service/printer/PrinterManager.h"
 #include "utils/SpUtil.h"
 
@@ -48,13 +50,15 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
 AppRoot::~AppRoot() {
     // States go before the services they use; the database closes last.
     m_cartState.reset();
+    m_messageModel.reset();
+    m_appState.reset();
     m_printerState.reset();
     m_printerManager.reset();
     m_spiState.reset();
-    m_messageModel.reset();
     m_windcaveState.reset();
     m_linklyCloudState.reset();
     m_anzState.reset();
+    m_services.reset();
     if (m_database)
         m_database->close();
     m_database.reset();
@@ -92,7 +96,26 @@ SpiState *AppRoot::spiState() {
     return lazy(m_spiState);
 }
 MessageModel *AppRoot::messageModel() {
-    return lazy(m_messageModel);
+    if (!m_messageModel)
+        m_messageModel = std::make_unique<MessageModel>(services(), database(), [this] { return storeId(); });
+    return m_messageModel.get();
+}
+
+AppState *AppRoot::appState() {
+    if (!m_appState)
+        m_appState = std::make_unique<AppState>(m_preferences, AppState::loadSetting(m_preferences),
+                                                m_language, autoPrintReceiptAtStart());
+    return m_appState.get();
+}
+
+Services &AppRoot::services() {
+    if (!m_services)
+        m_services = std::make_unique<Services>(m_secrets, &m_ui);
+    return *m_services;
+}
+
+std::optional<QString> AppRoot::storeId() const {
+    return m_preferences.getString(QStringLiteral("storeId"));
 }
 WindcaveState *AppRoot::windcaveState() {
     return lazy(m_windcaveState);
@@ -112,6 +135,8 @@ AppDatabase &AppRoot::database() {
 
 QStringList AppRoot::createdStates() const {
     QStringList made;
+    if (m_appState)
+        made << QStringLiteral("AppState");
     if (m_printerState)
         made << QStringLiteral("PrinterState");
     if (m_cartState)

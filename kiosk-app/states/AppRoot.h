@@ -16,6 +16,8 @@
 #include <memory>
 
 class AppDatabase;
+class AppState;
+class Services;
 class CartState;
 class PrinterManager;
 class PrinterState;
@@ -59,6 +61,9 @@ public:
     [[nodiscard]] Preferences &preferences() { return m_preferences; }
     [[nodiscard]] SecretStore &secrets() { return m_secrets; }
 
+    AppState *appState();
+    // The backend client, shared by every state object.
+    Services &services();
     PrinterState *printerState();
     CartState *cartState();
     SpiState *spiState();
@@ -87,6 +92,7 @@ signals:
 private:
     template<typename T>
     T *lazy(std::unique_ptr<T> &slot);
+    [[nodiscard]] std::optional<QString> storeId() const;
     void registerRoutes();
 
     Preferences &m_preferences;
@@ -100,6 +106,8 @@ private:
     TimeoutRouteObserver m_timeoutObserver;
 
     std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PrinterManager> m_printerManager;
     std::unique_ptr<PrinterState> m_printerState;
     std::unique_ptr<CartState> m_cartState;

@@ -1,5 +1,7 @@
 #include "states/AppState.h"
 
+#include "states/AppRoot.h"
+
 #include "models/PinCode.h"
 #include "utils/Preferences.h"
 
@@ -141,4 +143,8 @@ Qt::ScreenOrientation AppState::preferredOrientation(int angle) {
     default:
         return Qt::PortraitOrientation;
     }
+}
+
+AppState *AppState::create(QQmlEngine *, QJSEngine *) {
+    return AppRoot::qmlInstance(AppRoot::current()->appState());
 }

@@ -16,10 +16,13 @@ class Preferences;
 // The application state: for now the live settings record with its mutators. Every mutator
 // changes the record in place, notifies (except setPincode) and writes the whole record as JSON
 // text under "setting".
+class QQmlEngine;
+class QJSEngine;
+
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("provided by the root")
+    QML_SINGLETON
     // Accent colour chosen by staff.
     Q_PROPERTY(QColor themeColor READ themeColor NOTIFY changed)
     // Menu page layout.
@@ -54,6 +57,8 @@ public:
     // The stored record, or the defaults when there is none; an unreadable one is logged and
     // replaced by the defaults, so start-up never fails on stored data.
     static Setting loadSetting(const Preferences &prefs);
+    // The root's instance for QML; it stays owned by the root.
+    static AppState *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const Setting &setting() const { return m_setting; }
     [[nodiscard]] Preferences &preferences() const { return m_prefs; }

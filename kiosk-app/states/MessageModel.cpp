@@ -46,9 +46,6 @@ MessageModel::MessageModel(Services &services, AppDatabase &database, StoreIdSou
     , m_storeId(std::move(storeId))
     , m_alert(std::move(alert)) {}
 
-MessageModel::MessageModel(QObject *parent)
-    : QObject(parent) {}
-
 MessageModel *MessageModel::create(QQmlEngine *, QJSEngine *) {
     return AppRoot::qmlInstance(AppRoot::current()->messageModel());
 }

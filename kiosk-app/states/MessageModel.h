@@ -29,8 +29,6 @@ public:
 
     MessageModel(Services &services, AppDatabase &database, StoreIdSource storeId, AlertSound alert = {},
                  QObject *parent = nullptr);
-    // Not wired to a backend or database: every operation fails. Kept until the root passes both.
-    explicit MessageModel(QObject *parent = nullptr);
     // The root's instance for QML; it stays owned by the root.
     static MessageModel *create(QQmlEngine *, QJSEngine *);
 

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
+#include "models/Setting.h"
 #include "routes/RouteArguments.h"
 #include "states/AppRoot.h"
+#include "states/AppState.h"
 
 #include <QTest>
 
@@ -16,7 +18,29 @@ private slots:
     void autoPrintReceipt();
     void statesAreMadeOnFirstUse();
     void routeTableRefusesUnknownAndWrongArguments();
+    void unreadableSettingStartsWithDefaults_data();
+    void unreadableSettingStartsWithDefaults();
 };
+
+void TestAppRoot::unreadableSettingStartsWithDefaults_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("not json") << QStringLiteral("{\"orderMode\": ");
+    QTest::newRow("array") << QStringLiteral("[1,2]");
+    QTest::newRow("wrong type") << QStringLiteral("{\"orderMode\": 12}");
+}
+
+void TestAppRoot::unreadableSettingStartsWithDefaults() {
+    QFETCH(QString, stored);
+    Preferences prefs;
+    MemorySecretStore secrets;
+    prefs.setString(QStringLiteral("setting"), stored);
+    AppRoot root(prefs, secrets, {});
+    QVERIFY(root.createdStates().isEmpty());
+    AppState *state = root.appState();
+    QVERIFY(state);
+    QCOMPARE(state->setting().toJson().toJson(), Setting().toJson().toJson());
+    QCOMPARE(root.createdStates(), QStringList{QStringLiteral("AppState")});
+}
 
 void TestAppRoot::firstRoute_data() {
     QTest::addColumn<bool>("token");
