@@ -22,6 +22,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(VornexPlugin)
 
@@ -61,24 +62,28 @@ int main(int argc, char *argv[]) {
 
     Preferences preferences(appSupport + QStringLiteral("/preferences.json"));
     preferences.load();
-    // The font files parse on a worker while the keyring, the root and the engine start up.
+    // The font files parse and the keyring answers on workers while the engine starts up.
     QFuture<void> fonts = QtConcurrent::run(loadFonts);
-    const std::unique_ptr<SecretStore> secrets = openSecretStore(appSupport);
-    qCDebug(lcApp) << "init-" << true;
+    QFuture<std::unique_ptr<SecretStore>> secretsLoading =
+        QtConcurrent::run([appSupport] { return openSecretStore(appSupport); });
 
     // Native plugins register on the main thread before anything can call them.
     embedder::EmbedderHost embedderHost;
     embedderHost.registerPlugin(QStringLiteral("termbridge"), &TermbridgeCApiRegisterWithRegistrar);
     payspi::Payspi::setMessenger(embedderHost.appMessenger());
 
-    AppRoot root(preferences, *secrets, AppDatabase::defaultPath(), QStringLiteral("en_AU"));
+    // The root outlives the engine, whose objects refer to it.
+    std::optional<AppRoot> root;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    const std::unique_ptr<SecretStore> secrets = secretsLoading.takeResult();
+    qCDebug(lcApp) << "init-" << true;
+    root.emplace(preferences, *secrets, AppDatabase::defaultPath(), QStringLiteral("en_AU"));
     fonts.waitForFinished();
     engine.load(QUrl(QStringLiteral("qrc:/VornexKiosk/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
-    root.start();
+    root->start();
     QTimer::singleShot(0, &app, loadIconFont);
 
     // Start-up probe for tooling: print the time to the first frame and quit.
@@ -91,7 +96,7 @@ int main(int argc, char *argv[]) {
                 const auto *page = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
                 std::printf("first-frame-ms %lld route %s page %s\n",
                             static_cast<long long>(sinceStart.elapsed()),
-                            qPrintable(root.navigator()->currentRoute()),
+                            qPrintable(root->navigator()->currentRoute()),
                             page ? qPrintable(page->objectName()) : "-");
                 std::fflush(stdout);
                 const QString shot = qEnvironmentVariable("VORNEX_SCREENSHOT");
