@@ -196,8 +196,12 @@ QUrl FirestoreRestStore::documentUrl(const QStringList &segments) const {
     QString path = QStringLiteral("/v1/projects/") +
                    QString::fromLatin1(QUrl::toPercentEncoding(m_config.projectId)) +
                    QStringLiteral("/databases/(default)/documents");
-    for (const QString &s : segments)
+    for (const QString &s : segments) {
+        // A document id can hold no '/', so such a segment could only reach another collection.
+        if (s.isEmpty() || s.contains(u'/') || s == QLatin1String(".") || s == QLatin1String(".."))
+            return {};
         path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(s));
+    }
     return QUrl(m_config.baseUrl + path, QUrl::StrictMode);
 }
 

@@ -75,6 +75,7 @@ public:
     static OrderedJson encodeFields(const OrderedJson &fields);
     static QJsonObject decodeFields(const QJsonObject &fields);
 
+    // Invalid when a segment is empty, "." or "..", or holds a '/'.
     [[nodiscard]] QUrl documentUrl(const QStringList &segments) const;
     [[nodiscard]] std::chrono::milliseconds pollInterval() const { return m_pollInterval; }
 
