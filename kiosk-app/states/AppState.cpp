@@ -266,14 +266,13 @@ UiServices &AppState::ui() const {
 QCoro::Task<QJsonObject> AppState::getObject(QString path, QList<QPair<QString, QString>> params) {
     RequestOptions options;
     options.params = std::move(params);
-    try {
-        co_return co_await services().requestObject(HttpMethod::Get, std::move(path), std::move(options));
-    } catch (const JsonReadError &e) {
-        // A reply that is not what the kiosk expects is shown like any other failed request.
-        if (m_ui)
-            m_ui->showToast(QString::fromUtf8(e.what()), ToastPosition::Bottom, 3000);
-        throw;
-    }
+    co_return co_await services().requestObject(HttpMethod::Get, std::move(path), std::move(options));
+}
+
+void AppState::toastReadError(const JsonReadError &e) const {
+    // A reply that is not what the kiosk expects is shown like any other failed request.
+    if (m_ui)
+        m_ui->showToast(QString::fromUtf8(e.what()), ToastPosition::Bottom, 3000);
 }
 
 QCoro::Task<> AppState::fetchStoreDetail(QString storeId, bool hideLoading) {
@@ -338,8 +337,8 @@ QCoro::Task<> AppState::fetchStoreDetail(QString storeId, bool hideLoading) {
             ui().showToast(LocalizedTexts::instance()->byKey(QStringLiteral("syncSuccess")),
                            ToastPosition::Bottom, 2000);
     } catch (const JsonReadError &e) {
-        if (self && m_ui)
-            m_ui->showToast(QString::fromUtf8(e.what()), ToastPosition::Bottom, 3000);
+        if (self)
+            toastReadError(e);
         throw;
     }
 }
@@ -372,12 +371,15 @@ void AppState::updateEftposConfig() {
 QCoro::Task<> AppState::fetchMenus() {
     const QString storeId = m_prefs.getString(kStoreIdKey).value_or(QString());
     const QString path = Services::path({QStringLiteral("store"), storeId, QStringLiteral("menu")});
-    const QJsonObject reply = co_await getObject(path);
+    QPointer<AppState> self(this);
     try {
+        const QJsonObject reply = co_await getObject(path);
+        if (!self)
+            co_return;
         m_menus = JsonReader(reply, QStringLiteral("menus")).list(QStringLiteral("records"), &Menu::fromJson);
     } catch (const JsonReadError &e) {
-        if (m_ui)
-            m_ui->showToast(QString::fromUtf8(e.what()), ToastPosition::Bottom, 3000);
+        if (self)
+            toastReadError(e);
         throw;
     }
     emit changed();
@@ -399,16 +401,16 @@ QCoro::Task<> AppState::searchCurrentMenuCategory() {
     }
     const QString menuUuid = m_setting.displayingMenu->uuid;
     const QString path = Services::path({QStringLiteral("store"), storeId, QStringLiteral("menu"), menuUuid});
-    const QJsonObject reply = co_await getObject(path);
-    if (!self)
-        co_return;
     QList<MenuCategory> categories;
     try {
+        const QJsonObject reply = co_await getObject(path);
+        if (!self)
+            co_return;
         categories = JsonReader(reply, QStringLiteral("menu"))
                          .list(QStringLiteral("menuCategories"), &MenuCategory::fromJson);
     } catch (const JsonReadError &e) {
-        if (m_ui)
-            m_ui->showToast(QString::fromUtf8(e.what()), ToastPosition::Bottom, 3000);
+        if (self)
+            toastReadError(e);
         throw;
     }
     m_menuCategories = withProductsBySortOrder(categories);

@@ -263,6 +263,7 @@ private:
     [[nodiscard]] UiServices &ui() const;
     [[nodiscard]] QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
     QCoro::Task<QJsonObject> getObject(QString path, QList<QPair<QString, QString>> params = {});
+    void toastReadError(const JsonReadError &e) const;
     static qint64 loadOrderNumber(const Preferences &prefs);
 
     Services *m_services = nullptr;
