@@ -1,6 +1,7 @@
 #include "FirestoreRestStore.h"
 
 #include "utils/Constants.h"
+#include "utils/Task.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -113,7 +114,7 @@ private:
         if (m_busy || m_failed)
             return;
         m_busy = true;
-        run();
+        detach(run(), "document listing");
     }
 
     QCoro::Task<> run() {

@@ -248,6 +248,8 @@ void AppState::attachServices(Services &services, UiServices &ui, AppDatabase *d
         };
         m_scheduler = std::make_unique<OfflineSyncScheduler>(
             services, *database, m_prefs, storeId, OfflineSyncScheduler::Clock([this] { return now(); }));
+        // The next sync time is part of what the settings page shows.
+        connect(m_scheduler.get(), &OfflineSyncScheduler::changed, this, &AppState::changed);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <stdexcept>
+
 Q_LOGGING_CATEGORY(lcFirestore, "vornex.notifications")
 
 namespace {
@@ -124,6 +126,8 @@ void FirestoreServer::onFailed(const QString &reason) {
 }
 
 QCoro::Task<> FirestoreServer::handleMsg(QList<StoreDocument> documents, QString storeId) {
+    if (!m_store)
+        throw std::logic_error("notifications handled without a document store client");
     QPointer<FirestoreServer> self(this);
     QList<FirestoreMessageModel> batch;
     // The mark moves before anything is awaited, so an overlapping snapshot that still lists these
