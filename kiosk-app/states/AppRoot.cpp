@@ -12,6 +12,8 @@
 #include "l10n/LocalizedTexts.h"
 #include "routes/RouteArguments.h"
 #include "service/Services.h"
+#include "service/socket/SocketClientService.h"
+#include "utils/Task.h"
 #include "service/printer/PrinterManager.h"
 #include "utils/SpUtil.h"
 
@@ -58,6 +60,9 @@ AppRoot::~AppRoot() {
     m_windcaveState.reset();
     m_linklyCloudState.reset();
     m_anzState.reset();
+    if (m_socketClient)
+        m_socketClient->disconnect();
+    m_socketClient.reset();
     m_services.reset();
     if (m_database)
         m_database->close();
@@ -102,9 +107,15 @@ MessageModel *AppRoot::messageModel() {
 }
 
 AppState *AppRoot::appState() {
-    if (!m_appState)
+    if (!m_appState) {
         m_appState = std::make_unique<AppState>(m_preferences, AppState::loadSetting(m_preferences),
                                                 m_language, autoPrintReceiptAtStart());
+        m_appState->attachServices(services(), m_ui, &database(), &socketClient());
+        QObject::connect(&socketClient(), &SocketClientService::menuSnapshotReceived, m_appState.get(),
+                         [state = m_appState.get()](const QJsonObject &payload) {
+                             detach(state->applySocketMenuSnapshot(payload), "station menu snapshot");
+                         });
+    }
     return m_appState.get();
 }
 
@@ -112,6 +123,12 @@ Services &AppRoot::services() {
     if (!m_services)
         m_services = std::make_unique<Services>(m_secrets, &m_ui);
     return *m_services;
+}
+
+SocketClientService &AppRoot::socketClient() {
+    if (!m_socketClient)
+        m_socketClient = std::make_unique<SocketClientService>(m_preferences);
+    return *m_socketClient;
 }
 
 std::optional<QString> AppRoot::storeId() const {

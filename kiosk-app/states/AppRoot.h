@@ -18,6 +18,7 @@
 class AppDatabase;
 class AppState;
 class Services;
+class SocketClientService;
 class CartState;
 class PrinterManager;
 class PrinterState;
@@ -64,6 +65,8 @@ public:
     AppState *appState();
     // The backend client, shared by every state object.
     Services &services();
+    // The one link to the point-of-sale station.
+    SocketClientService &socketClient();
     PrinterState *printerState();
     CartState *cartState();
     SpiState *spiState();
@@ -107,6 +110,7 @@ private:
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;
+    std::unique_ptr<SocketClientService> m_socketClient;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PrinterManager> m_printerManager;
     std::unique_ptr<PrinterState> m_printerState;

@@ -164,18 +164,25 @@ void SpiMethodChannel::handleMethodCall(PayspiMethodCallHandler handler) {
         m_channel->setMethodCallHandler({});
         return;
     }
-    m_channel->setMethodCallHandler(
-        [handler = std::move(handler)](const embedder::MethodCall &call,
-                                       std::unique_ptr<embedder::MethodResult> r) {
-            try {
-                const QVariant value =
-                    handler(QString::fromStdString(call.method()), toVariant(call.arguments()));
-                r->success(toEncodable(value));
-            } catch (const std::exception &e) {
-                qCWarning(lcPayspi) << "event handler failed for" << call.method().c_str() << ":" << e.what();
-                r->error("handler-failed", e.what());
-            }
-        });
+    // Replies resume their callers through the event queue; events take the same queue so the app
+    // sees a call's reply before the events its flow sends after it.
+    auto shared = std::make_shared<PayspiMethodCallHandler>(std::move(handler));
+    m_channel->setMethodCallHandler([this, shared](const embedder::MethodCall &call,
+                                                   std::unique_ptr<embedder::MethodResult> r) {
+        std::shared_ptr<embedder::MethodResult> result(std::move(r));
+        QMetaObject::invokeMethod(
+            this,
+            [shared, result, method = call.method(), arguments = call.arguments()] {
+                try {
+                    const QVariant value = (*shared)(QString::fromStdString(method), toVariant(arguments));
+                    result->success(toEncodable(value));
+                } catch (const std::exception &e) {
+                    qCWarning(lcPayspi) << "event handler failed for" << method.c_str() << ":" << e.what();
+                    result->error("handler-failed", e.what());
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace payspi

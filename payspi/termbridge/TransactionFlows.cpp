@@ -150,12 +150,15 @@ int TransactionFlows::SendSignatureDecision(bool accepted) {
     const std::string frame = accepted ? TerminalFrames::acceptKey() : TerminalFrames::declineKey();
     diag::payload(frame);
     const auto socket = TerminalLink::instance().socket();
+    // Reported before the key goes out: the terminal may answer at once, and its final result must
+    // be the last state the app sees.
+    if (socket)
+        report(false, "Signature processed", "UNKNOWN");
     if (!sendOn(socket, frame)) {
         report(true, "ERROR: send failed: -1", "FAILED");
         sendFailed(socket);
         return 1;
     }
-    report(false, "Signature processed", "UNKNOWN");
     return 0;
 }
 
@@ -164,11 +167,13 @@ int TransactionFlows::CancelTransaction() {
     if (!link.cancelKeyOffered)
         return 0;
     const auto socket = link.socket();
+    // As with the signature: the state goes out before the key the terminal answers.
+    if (socket)
+        report(false, kEmpty, kEmpty, kEmpty, true);
     if (!sendOn(socket, TerminalFrames::okKey())) {
         sendFailed(socket);
         return 1;
     }
-    report(false, kEmpty, kEmpty, kEmpty, true);
     return 0;
 }
 

@@ -39,7 +39,7 @@ void TestAppRoot::unreadableSettingStartsWithDefaults() {
     AppState *state = root.appState();
     QVERIFY(state);
     QCOMPARE(state->setting().toJson().toJson(), Setting().toJson().toJson());
-    QCOMPARE(root.createdStates(), QStringList{QStringLiteral("AppState")});
+    QVERIFY(root.createdStates().contains(QStringLiteral("AppState")));
 }
 
 void TestAppRoot::firstRoute_data() {
