@@ -1,7 +1,5 @@
 #include "WorkerPool.h"
 
-#include <algorithm>
-
 namespace payspi {
 
 WorkerPool &WorkerPool::instance() {
@@ -10,28 +8,35 @@ WorkerPool &WorkerPool::instance() {
 }
 
 void WorkerPool::start(std::function<void()> routine) {
-    std::lock_guard lock(m_mutex);
-    // Finished workers are joined in place: each has stored `done`, so the join returns at once.
-    // None may be left in a local when a step below throws: a joinable thread that is destroyed
-    // ends the process.
-    std::erase_if(m_workers, [](Worker &w) {
-        if (!w.done->load())
-            return false;
-        w.thread.join();
-        return true;
-    });
-    // Room first, so that once the thread exists nothing can throw before it is kept.
-    m_workers.reserve(m_workers.size() + 1);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread t([routine = std::move(routine), done] {
-        try {
-            routine();
-        } catch (...) {
-            // A flow reports its own failures; nothing may escape a thread.
+    std::vector<Worker> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        // Room first: once the new thread exists nothing below may throw, and no finished worker
+        // may sit in a local when something does, since a joinable thread that is destroyed ends
+        // the process.
+        finished.reserve(m_workers.size());
+        m_workers.reserve(m_workers.size() + 1);
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread t([routine = std::move(routine), done] {
+            try {
+                routine();
+            } catch (...) {
+                // A flow reports its own failures; nothing may escape a thread.
+            }
+            done->store(true);
+        });
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            if (it->done->load()) {
+                finished.push_back(std::move(*it));
+                it = m_workers.erase(it);
+            } else {
+                ++it;
+            }
         }
-        done->store(true);
-    });
-    m_workers.push_back(Worker{std::move(t), std::move(done)});
+        m_workers.push_back(Worker{std::move(t), std::move(done)});
+    }
+    for (auto &w : finished)
+        w.thread.join();
 }
 
 void WorkerPool::joinAll() {
