@@ -11,14 +11,11 @@ void WorkerPool::start(std::function<void()> routine) {
     std::vector<Worker> finished;
     {
         std::lock_guard lock(m_mutex);
-        for (auto it = m_workers.begin(); it != m_workers.end();) {
-            if (it->done->load()) {
-                finished.push_back(std::move(*it));
-                it = m_workers.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        // Room first: once the new thread exists nothing below may throw, and no finished worker
+        // may sit in a local when something does, since a joinable thread that is destroyed ends
+        // the process.
+        finished.reserve(m_workers.size());
+        m_workers.reserve(m_workers.size() + 1);
         auto done = std::make_shared<std::atomic<bool>>(false);
         std::thread t([routine = std::move(routine), done] {
             try {
@@ -28,6 +25,14 @@ void WorkerPool::start(std::function<void()> routine) {
             }
             done->store(true);
         });
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            if (it->done->load()) {
+                finished.push_back(std::move(*it));
+                it = m_workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
         m_workers.push_back(Worker{std::move(t), std::move(done)});
     }
     for (auto &w : finished)

@@ -39,6 +39,7 @@ private slots:
     void dialogResultReachesTheAwaiter();
     void unknownDialogAnswersAtOnce();
     void closingTheServiceReleasesWaiters();
+    void dialogClosedWhileOpeningStillAnswers();
     void detachedTaskLogsItsFailure();
 };
 
@@ -141,6 +142,24 @@ void TestNavigation::closingTheServiceReleasesWaiters() {
     QVERIFY(!done);
     dialogs.reset();
     QTRY_VERIFY(done);
+}
+
+// A listener may close the dialog inside `opened`, before show() reaches its wait.
+void TestNavigation::dialogClosedWhileOpeningStillAnswers() {
+    Navigator nav;
+    Dialogs dialogs(nav);
+    dialogs.registerDialog(QStringLiteral("D"), QUrl(QStringLiteral("qrc:/d.qml")));
+    connect(&dialogs, &Dialogs::opened, this, [&](int id) { dialogs.finish(id, QStringLiteral("at once")); });
+    QVariant result;
+    bool done = false;
+    auto task = [&]() -> QCoro::Task<> {
+        result = co_await dialogs.show(QStringLiteral("D"));
+        done = true;
+    };
+    detach(task());
+    QTRY_VERIFY(done);
+    QCOMPARE(result.toString(), QStringLiteral("at once"));
+    QVERIFY(!dialogs.isOpen(QStringLiteral("D")));
 }
 
 void TestNavigation::detachedTaskLogsItsFailure() {

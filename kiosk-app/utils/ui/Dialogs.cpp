@@ -45,10 +45,11 @@ void Dialogs::registerDialog(const QString &name, const QUrl &component) {
 }
 
 int Dialogs::open(const QString &name, const QVariantMap &arguments, Options options) {
-    return openInternal(name, arguments, options, false);
+    return openInternal(name, arguments, options, nullptr);
 }
 
-int Dialogs::openInternal(const QString &name, const QVariantMap &arguments, Options options, bool awaited) {
+int Dialogs::openInternal(const QString &name, const QVariantMap &arguments, Options options,
+                          std::shared_ptr<Waiter> waiter) {
     const auto it = m_components.constFind(name);
     if (it == m_components.constEnd()) {
         qCWarning(lcDialogs) << "unknown dialog refused:" << name;
@@ -56,19 +57,21 @@ int Dialogs::openInternal(const QString &name, const QVariantMap &arguments, Opt
     }
     const int routeId = m_navigator ? m_navigator->pushDialog(name, arguments) : 0;
     const int id = m_nextId++;
-    if (awaited)
-        m_waiters.insert(id, std::make_shared<Waiter>());
+    if (waiter)
+        m_waiters.insert(id, std::move(waiter));
     m_open.append({id, Open{name, arguments, routeId}});
     emit opened(id, name, *it, arguments, options.dismissible, options.alignBottom);
     return id;
 }
 
 QCoro::Task<QVariant> Dialogs::show(const QString &name, const QVariantMap &arguments, Options options) {
-    const int id = openInternal(name, arguments, options, true);
+    // Held here before opening: the service may go away while the dialog is open, and a listener
+    // of `opened` may close it before this line resumes.
+    auto waiter = std::make_shared<Waiter>();
+    const int id = openInternal(name, arguments, options, waiter);
     if (id == 0)
         co_return QVariant{};
-    // Keep the waiter alive here: the service may go away while the dialog is open.
-    co_return co_await WaiterAwaitable<Waiter>{m_waiters.value(id)};
+    co_return co_await WaiterAwaitable<Waiter>{std::move(waiter)};
 }
 
 void Dialogs::finish(int id, const QVariant &result) {

@@ -51,7 +51,10 @@ signals:
     void closed(int id, const QVariant &result);
 
 private:
-    int openInternal(const QString &name, const QVariantMap &arguments, Options options, bool awaited);
+    struct Waiter;
+    // `waiter` is set when someone awaits the result.
+    int openInternal(const QString &name, const QVariantMap &arguments, Options options,
+                     std::shared_ptr<Waiter> waiter);
 
     struct Open {
         QString name;
@@ -60,8 +63,7 @@ private:
     };
     QPointer<Navigator> m_navigator;
     QHash<QString, QUrl> m_components;
-    QList<std::pair<int, Open>> m_open; // in opening order
-    struct Waiter;
+    QList<std::pair<int, Open>> m_open;            // in opening order
     QHash<int, std::shared_ptr<Waiter>> m_waiters; // ids whose result someone awaits
     int m_nextId = 1;
 };
