@@ -109,6 +109,7 @@ private slots:
     void terminalReceiptAndTestPage();
     void printTestResults();
     void unreachablePrinterDoesNotStopTheNext();
+    void documentThePrinterDidNotTakeIsReported();
     void eachDocumentItsOwnRun();
     void runsStartedTogetherTakeTurns();
 };
@@ -444,6 +445,21 @@ void TestDocuments::unreachablePrinterDoesNotStopTheNext() {
     QCOMPARE(rig.ui.toasts, QStringList(3, Print::kConnectError));
     QCOMPARE(rig.dialledPorts, (QList<quint16>{9100, 9100, 9100}));
     QCOMPARE(tokensOf(rig.fake(QStringLiteral("10.0.0.2"))), tokensOf(rig.fake(QStringLiteral("10.0.0.3"))));
+    QVERIFY(tokensOf(rig.fake(QStringLiteral("10.0.0.3"))).contains(QStringLiteral("TEXT \"TAX INVOICE\"")));
+}
+
+void TestDocuments::documentThePrinterDidNotTakeIsReported() {
+    Rig rig;
+    CustomerPrinter usb;
+    usb.name = QStringLiteral("USB-1");
+    usb.type = PrinterType::usb;
+    usb.printTypes = QList<PrintType>{PrintType::INVOICE};
+    rig.add(usb);
+    rig.add(networkPrinter(QStringLiteral("10.0.0.3"), {PrintType::INVOICE}));
+    rig.usb->replies.insert(QStringLiteral("printBytes"), 0);
+    run(rig.print().printOrder(takeAway()));
+    QCOMPARE(rig.ui.toasts, QStringList{Print::kPrintError});
+    // The next printer still gets its receipt.
     QVERIFY(tokensOf(rig.fake(QStringLiteral("10.0.0.3"))).contains(QStringLiteral("TEXT \"TAX INVOICE\"")));
 }
 

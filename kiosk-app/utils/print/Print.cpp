@@ -32,6 +32,13 @@ void toast(const Print::Context &ctx, const QString &text) {
 
 // One printer: load the profile, connect, build, send, disconnect. Answers whether the printer
 // was connected. Only a test page passes its failures on; every other failure ends in a toast.
+// A printer that does not take the whole document fails its run like any other printing error.
+QCoro::Task<> sendOrFail(PrinterManager &manager, QByteArray bytes, PrinterType type) {
+    const bool taken = co_await manager.send(std::move(bytes), type);
+    if (!taken)
+        throw PrintError(QStringLiteral("the printer did not take the document"));
+}
+
 QCoro::Task<bool> printOn(const Print::Context &ctx, PrinterManager &manager, const CustomerPrinter &printer,
                           const Job &job) {
     std::optional<Generator> generator;
@@ -62,12 +69,13 @@ QCoro::Task<bool> printOn(const Print::Context &ctx, PrinterManager &manager, co
         Generator &g = *generator;
         switch (job.document) {
         case Document::Invoice:
-            (void)co_await manager.send(
-                ReceiptDocument::build(g, job.order, ctx.store ? &*ctx.store : nullptr, ctx.zone), type);
+            co_await sendOrFail(
+                manager, ReceiptDocument::build(g, job.order, ctx.store ? &*ctx.store : nullptr, ctx.zone),
+                type);
             (void)co_await manager.disconnect(type);
             break;
         case Document::Kitchen:
-            (void)co_await manager.send(KitchenTicketDocument::build(g, job.order, printer, ctx.zone), type);
+            co_await sendOrFail(manager, KitchenTicketDocument::build(g, job.order, printer, ctx.zone), type);
             (void)co_await manager.disconnect(type);
             break;
         case Document::Label: {
@@ -75,19 +83,19 @@ QCoro::Task<bool> printOn(const Print::Context &ctx, PrinterManager &manager, co
             int k = 1;
             for (const OrderItem &item : plan.items) {
                 for (int unit = 0; unit < item.quantity; ++unit) {
-                    (void)co_await manager.send(
-                        LabelDocument::label(job.order, item, k, plan.total, ctx.zone), type);
+                    co_await sendOrFail(manager,
+                                        LabelDocument::label(job.order, item, k, plan.total, ctx.zone), type);
                     ++k;
                 }
             }
             break;
         }
         case Document::Terminal:
-            (void)co_await manager.send(ReceiptDocument::terminalReceipt(g, job.text), type);
+            co_await sendOrFail(manager, ReceiptDocument::terminalReceipt(g, job.text), type);
             (void)co_await manager.disconnect(type);
             break;
         case Document::Test:
-            (void)co_await manager.send(ReceiptDocument::testPage(g), type);
+            co_await sendOrFail(manager, ReceiptDocument::testPage(g), type);
             (void)co_await manager.disconnect(type);
             break;
         }
