@@ -2,8 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QList>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+
+#include <cstring>
 
 namespace {
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
@@ -47,27 +48,45 @@ std::optional<Parsed> parse(const QString &stored) {
 
 QByteArray PinCode::pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations,
                                  int length) {
+    // HMAC-SHA256 by hand over two reused hash objects: the generic MAC class re-derives its key
+    // pads on every reset, which makes tens of thousands of rounds several times slower.
+    constexpr int kBlock = 64;
+    QByteArray key =
+        password.size() > kBlock ? QCryptographicHash::hash(password, QCryptographicHash::Sha256) : password;
+    key.resize(kBlock, '\0');
+    QByteArray ipad(kBlock, '\0');
+    QByteArray opad(kBlock, '\0');
+    for (int i = 0; i < kBlock; ++i) {
+        ipad[i] = char(key[i] ^ 0x36);
+        opad[i] = char(key[i] ^ 0x5c);
+    }
+    QCryptographicHash inner(QCryptographicHash::Sha256);
+    QCryptographicHash outer(QCryptographicHash::Sha256);
+    // HMAC(key, a || b) into `mac` (32 bytes).
+    unsigned char mac[32];
+    const auto hmac = [&](QByteArrayView a, QByteArrayView b) {
+        inner.reset();
+        inner.addData(ipad);
+        inner.addData(a);
+        inner.addData(b);
+        outer.reset();
+        outer.addData(opad);
+        outer.addData(inner.resultView());
+        std::memcpy(mac, outer.resultView().data(), sizeof mac);
+    };
+
     QByteArray out;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
     for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray counter(4, '\0');
-        counter[0] = char(block >> 24);
-        counter[1] = char(block >> 16);
-        counter[2] = char(block >> 8);
-        counter[3] = char(block);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter);
-        QByteArray u = mac.result();
-        QByteArray t = u;
+        const char counter[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        hmac(salt, QByteArrayView(counter, 4));
+        unsigned char t[32];
+        std::memcpy(t, mac, sizeof t);
         for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = char(t[j] ^ u[j]);
+            hmac(QByteArrayView(reinterpret_cast<const char *>(mac), sizeof mac), {});
+            for (size_t j = 0; j < sizeof t; ++j)
+                t[j] ^= mac[j];
         }
-        out.append(t);
+        out.append(reinterpret_cast<const char *>(t), sizeof t);
     }
     out.truncate(length);
     return out;
