@@ -1,0 +1,3 @@
+#include "service/printer/PrinterLog.h"
+
+Q_LOGGING_CATEGORY(lcPrinter, "vornex.printing")

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/printing/CustomerPrinter.h"
+#include "utils/print/PrintQueue.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class PrinterManager;
+class Preferences;
+
+// The configured printers, in the order every document visits them, kept under "printSetting".
+// The list is read once, synchronously, when the state is made; every change rewrites it whole.
+class PrinterState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("PrinterState is owned by the application root")
+    /// Number of configured printers.
+    Q_PROPERTY(int printerCount READ printerCount NOTIFY changed)
+public:
+    static constexpr const char *kPreferenceKey = "printSetting";
+
+    PrinterState(Preferences &prefs, PrinterManager *manager, QObject *parent = nullptr);
+
+    [[nodiscard]] PrinterManager *printerManager() const { return m_manager; }
+    [[nodiscard]] const QList<CustomerPrinter> &printers() const { return m_printers; }
+    [[nodiscard]] int printerCount() const { return int(m_printers.size()); }
+    // Document runs take turns through this queue.
+    [[nodiscard]] PrintQueue &printQueue() { return m_queue; }
+
+    void addPrinter(const CustomerPrinter &printer);
+    // An index outside the list changes nothing (logged).
+    void updatePrinter(int index, const CustomerPrinter &printer);
+    void removePrinter(int index);
+
+    // Greets every saved USB printer with one ready line on 58 mm paper, then closes it. A failed
+    // connect does not stop the greeting; a failed capability load ends it (thrown).
+    QCoro::Task<> initUSBPrinters();
+
+signals:
+    void changed();
+
+private:
+    void _loadPrinters();
+    void _savePrinters();
+
+    Preferences &m_prefs;
+    PrinterManager *m_manager;
+    QList<CustomerPrinter> m_printers;
+    PrintQueue m_queue;
+};
