@@ -1,0 +1,3 @@
+#include "PayspiLogging.h"
+
+Q_LOGGING_CATEGORY(lcPayspi, "vornex.payspi")

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace termbridgetest {
+
+// A stand-in for the local card-terminal client: listens on 127.0.0.1 (ephemeral port) on its own
+// thread, reads Termbridge's frames by their length field, records each byte for byte, and plays a
+// script per connection. After the script it keeps reading and recording until the peer closes.
+class FakeTerminalClient {
+public:
+    struct Step {
+        enum Kind { Read, Send, Close } kind;
+        std::string bytes; // Send
+    };
+    static Step read() { return {Step::Read, {}}; }
+    static Step send(std::string bytes) { return {Step::Send, std::move(bytes)}; }
+    static Step close() { return {Step::Close, {}}; }
+
+    explicit FakeTerminalClient(std::vector<Step> script);
+    ~FakeTerminalClient();
+    FakeTerminalClient(const FakeTerminalClient &) = delete;
+    FakeTerminalClient &operator=(const FakeTerminalClient &) = delete;
+
+    [[nodiscard]] uint16_t port() const { return m_port; }
+    [[nodiscard]] std::vector<std::string> frames() const;
+    bool waitForFrames(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    [[nodiscard]] int connections() const { return m_connections; }
+    // Ends the current connection's wait for frames (for scripts that hang up later).
+    void hangUp();
+
+    // A local port with nobody listening on it.
+    static uint16_t unusedPort();
+
+private:
+    void serve();
+    void play(int fd);
+    // A bounded read gives up after a few seconds of silence.
+    bool readFrame(int fd, std::string &frame, bool bounded);
+
+    std::vector<Step> m_script;
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_current{-1};
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cv;
+    std::vector<std::string> m_frames;
+    std::string m_pending;
+    std::thread m_thread;
+};
+
+} // namespace termbridgetest
