@@ -13,3 +13,11 @@ public:
     QString categoryId;
 };
 Q_DECLARE_METATYPE(CategoryArguments)
+
+#include "models/Order.h"
+
+// The completed order the order-completed page shows.
+struct OrderCompleteArguments {
+    Order order;
+};
+Q_DECLARE_METATYPE(OrderCompleteArguments)

@@ -6,9 +6,10 @@
 #include "MessageModel.h"
 #include "SpiState.h"
 #include "WindcaveState.h"
-#include "routes/RouteArguments.h"
 #include "l10n/LocalizedTexts.h"
+#include "routes/RouteArguments.h"
 #include "utils/SpUtil.h"
+#include "utils/Task.h"
 
 #include <QLoggingCategory>
 
@@ -33,6 +34,13 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
     , m_dialogs(m_navigator)
     , m_ui(m_navigator, m_dialogs, m_overlay)
     , m_timeoutObserver(m_navigator, m_dialogs) {
+    m_timeoutObserver.setPausingDialogs(CartState::paymentDialogs());
+    m_timeoutObserver.setTimeoutAction([this] {
+        if (!m_cartState)
+            return;
+        detach(m_cartState->cancelOrder(), "cancel order on time-out");
+        m_cartState->emptyCart();
+    });
     m_language = languageFromLocaleText(startLocale);
     const QString stored = m_preferences.getString(QStringLiteral("locale")).value_or(QStringLiteral("en"));
     if (stored == QLatin1String("zh") || stored == QLatin1String("en"))
@@ -70,7 +78,23 @@ T *AppRoot::lazy(std::unique_ptr<T> &slot) {
 }
 
 CartState *AppRoot::cartState() {
-    return lazy(m_cartState);
+    if (!m_cartState) {
+        CartPeers peers;
+        peers.spi = [this] {
+            return spiState();
+        };
+        peers.anz = [this] {
+            return anzState();
+        };
+        peers.windcave = [this] {
+            return windcaveState();
+        };
+        peers.linklyCloud = [this] {
+            return linklyCloudState();
+        };
+        m_cartState = std::make_unique<CartState>(m_ui, std::move(peers));
+    }
+    return m_cartState.get();
 }
 SpiState *AppRoot::spiState() {
     return lazy(m_spiState);
@@ -122,6 +146,8 @@ void AppRoot::registerRoutes() {
         m_navigator.registerRoute(QString::fromLatin1(name), QUrl(kPage));
     m_navigator.registerRoute(QStringLiteral("/category"), QUrl(kPage),
                               QMetaType::fromType<CategoryArguments>());
+    m_navigator.registerRoute(QStringLiteral("/order_complete"), QUrl(kPage),
+                              QMetaType::fromType<OrderCompleteArguments>());
 }
 
 void AppRoot::start() {
