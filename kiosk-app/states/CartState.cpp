@@ -411,7 +411,8 @@ QCoro::Task<> CartState::createNewOrder(const QString &store, const QString &loc
         rows.append(item.toOrderItem(orderId));
     OrdersCompanion order = OrdersCompanion::insert(
         orderId, orderNumber, m_orderType, m_timings.now(), total, total, PaymentStatus::UNPAID, total / 11,
-        OrderStatus::PROCESSING, store, Value<QString>::ofNullable(m_note), {}, {},
+        OrderStatus::PROCESSING, store,
+        Value<QString>::ofNullable(m_note && !m_note->isEmpty() ? m_note : std::nullopt), {}, {},
         QString::fromUtf8(takeaway.toJson().toJson()), tableCode, {}, tableId);
     order.refundableAmount = total;
     const Order stored = database().insertOrder(order, rows, setting.offlineMode);

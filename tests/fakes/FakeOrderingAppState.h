@@ -17,7 +17,9 @@ public:
     }
     [[nodiscard]] bool shouldUseSocketMode() const override { return socketMode; }
     [[nodiscard]] bool autoPrintReceipt() const override { return autoPrint; }
-    [[nodiscard]] std::optional<AssemblyPaySurcharge> assemblyPaySurcharge() const override { return cardSurcharge; }
+    [[nodiscard]] std::optional<AssemblyPaySurcharge> assemblyPaySurcharge() const override {
+        return cardSurcharge;
+    }
     [[nodiscard]] std::optional<AnzPosSurcharge> anzPosSurcharge() const override { return anzSurcharge; }
 
     Setting settings;

@@ -19,7 +19,8 @@ public:
         calls.append({amount, config, orderReference});
         co_return response;
     }
-    PyngCreateIntentResponse response{true, QStringLiteral("iVBORw0KGgo="), QStringLiteral("pi_direct_1"), {}};
+    PyngCreateIntentResponse response{
+        true, QStringLiteral("iVBORw0KGgo="), QStringLiteral("pi_direct_1"), {}};
     QList<Call> calls;
 };
 
@@ -32,10 +33,12 @@ public:
         QString transactionOrderId;
     };
     QCoro::Task<HuepayDirectResponse> createPayment(qint64 amount, HuepayStoreConfig, QString requestId,
-                                                    QString productName, QString transactionOrderId) override {
+                                                    QString productName,
+                                                    QString transactionOrderId) override {
         calls.append({amount, requestId, productName, transactionOrderId});
         co_return response;
     }
-    HuepayDirectResponse response{true, QStringLiteral("https://pay.example.test/hp/1"), QStringLiteral("hp-tx-1"), {}};
+    HuepayDirectResponse response{
+        true, QStringLiteral("https://pay.example.test/hp/1"), QStringLiteral("hp-tx-1"), {}};
     QList<Call> calls;
 };

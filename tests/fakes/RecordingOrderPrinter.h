@@ -20,12 +20,18 @@ public:
         : m_log(std::move(log)) {}
 
     static OrderPrinterFactory factory(std::shared_ptr<Log> log) {
-        return [log] { return std::make_unique<RecordingOrderPrinter>(log); };
+        return [log] {
+            return std::make_unique<RecordingOrderPrinter>(log);
+        };
     }
 
     QCoro::Task<> printOrder(Order order) override { return record(QStringLiteral("receipt"), order.uuid); }
-    QCoro::Task<> printKitchenOrder(Order order) override { return record(QStringLiteral("kitchen"), order.uuid); }
-    QCoro::Task<> printOrderLabel(Order order) override { return record(QStringLiteral("labels"), order.uuid); }
+    QCoro::Task<> printKitchenOrder(Order order) override {
+        return record(QStringLiteral("kitchen"), order.uuid);
+    }
+    QCoro::Task<> printOrderLabel(Order order) override {
+        return record(QStringLiteral("labels"), order.uuid);
+    }
 
 private:
     QCoro::Task<> record(QString what, QString uuid) {

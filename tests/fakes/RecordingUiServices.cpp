@@ -17,11 +17,11 @@ RecordingUiServices::RecordingUiServices(const QStringList &dialogNames)
     for (const QString &name : dialogNames)
         m_dialogs.registerDialog(name, kNoPage);
     m_navigator.setInitialRoute(QStringLiteral("/home"));
-    m_openedConnection = QObject::connect(
-        &m_dialogs, &Dialogs::opened,
-        [this](int id, const QString &name, const QUrl &, const QVariantMap &arguments, bool dismissible, bool) {
-            opened.append({id, name, arguments, dismissible});
-        });
+    m_openedConnection = QObject::connect(&m_dialogs, &Dialogs::opened,
+                                          [this](int id, const QString &name, const QUrl &,
+                                                 const QVariantMap &arguments, bool dismissible, bool) {
+                                              opened.append({id, name, arguments, dismissible});
+                                          });
 }
 
 RecordingUiServices::~RecordingUiServices() {

@@ -3,6 +3,7 @@
 #include "FakeBackend.h"
 #include "FakeOrderingAppState.h"
 #include "FakeProviderStates.h"
+#include "FakeStation.h"
 #include "FakeWalletServices.h"
 #include "RecordingOrderPrinter.h"
 #include "RecordingUiServices.h"
@@ -19,7 +20,9 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 #include <QTimer>
+#include <QUuid>
 
 #include <chrono>
 #include <exception>
@@ -32,9 +35,19 @@ namespace ordering {
 
 using namespace std::chrono_literals;
 
-inline const QString kStore = QStringLiteral("s-1");
+inline const QString kStore = QStringLiteral("5d1c3b2a-0e4f-4a6b-9c8d-7e6f5a4b3c2d");
 inline const QString kBackendOrder = QStringLiteral("3f2b8c1e-7d4a-4e9b-8c6f-2a1b3c4d5e6f");
-inline const QString kBackendTx = QStringLiteral("tx-backend-1");
+inline const QString kBackendTx = QStringLiteral("9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b");
+
+// "/store/<version>/<store id>/<rest>".
+inline QString storePath(const char *version, const QString &rest) {
+    return QStringLiteral("/store/") + QLatin1String(version) + u'/' + kStore + u'/' + rest;
+}
+
+// A stable product id (the database wants a UUID) for a short tag.
+inline QString pid(const QString &tag) {
+    return QUuid::createUuidV5(QUuid(), tag).toString(QUuid::WithoutBraces);
+}
 
 // Runs a task to its end in a nested event loop and hands back its value or rethrows what it threw.
 template<typename T>
@@ -68,9 +81,50 @@ T runTask(QCoro::Task<T> task, int limitMs = 10000) {
         return std::move(*result);
 }
 
+// The keys of a JSON object text at its top level, in the order written.
+inline QStringList topLevelKeys(const QByteArray &text) {
+    QStringList keys;
+    int depth = 0;
+    bool inString = false;
+    bool expectKey = false;
+    QByteArray current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\') {
+                current += c;
+                if (++i < text.size())
+                    current += text.at(i);
+            } else if (c == '"') {
+                inString = false;
+                if (expectKey && depth == 1)
+                    keys << QString::fromUtf8(current);
+                expectKey = false;
+            } else {
+                current += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            current.clear();
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            expectKey = c == '{';
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',') {
+            expectKey = true;
+        } else if (c == ':') {
+            expectKey = false;
+        }
+    }
+    return keys;
+}
+
 inline Product product(const QString &id, qint64 price) {
     Product p;
-    p.id = id;
+    p.id = pid(id);
     p.name = QStringLiteral("Product ") + id;
     p.price = price;
     return p;
@@ -119,9 +173,10 @@ struct OrderingRig {
     explicit OrderingRig(bool withStation = false) {
         if (!backend.start())
             throw std::runtime_error("fake backend did not start");
-        Constants::setEnvironment({{QStringLiteral("APIRUI"), backend.baseUrl()},
-                                   {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
-                                   {QStringLiteral("APIKEY"), QStringLiteral("Hx7pLm2QvB9tRc4NwZ8kYd3GsF6jTa1E")}});
+        Constants::setEnvironment(
+            {{QStringLiteral("APIRUI"), backend.baseUrl()},
+             {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
+             {QStringLiteral("APIKEY"), QStringLiteral("Hx7pLm2QvB9tRc4NwZ8kYd3GsF6jTa1E")}});
         secrets.set(QStringLiteral("accessToken"), QStringLiteral("token-1"));
         StoreDetail detail;
         detail.id = kStore;
@@ -133,12 +188,17 @@ struct OrderingRig {
         windcave.setStationId(QStringLiteral("st-1"));
         if (withStation) {
             prefs = std::make_unique<Preferences>();
+            prefs->setString(QStringLiteral("storeId"), kStore);
+            station = std::make_unique<FakeStation>();
+            if (!station->listen())
+                throw std::runtime_error("fake station did not start");
             SocketClientConfig config;
             config.connectTimeout = 2s;
             config.identificationAckTimeout = 200ms;
             config.replyGrace = 200ms;
             config.heartbeatInterval = 1h;
             config.reconnectDelay = 1h;
+            config.retryPolicy.attemptTimeouts = {150ms, 150ms};
             socket = std::make_unique<SocketClientService>(*prefs, config);
         }
         CartPeers peers;
@@ -146,10 +206,18 @@ struct OrderingRig {
         peers.database = &db;
         peers.services = &services;
         peers.socket = socket.get();
-        peers.spi = [this] { return &spi; };
-        peers.anz = [this] { return &anz; };
-        peers.windcave = [this] { return &windcave; };
-        peers.linklyCloud = [this] { return &linkly; };
+        peers.spi = [this] {
+            return &spi;
+        };
+        peers.anz = [this] {
+            return &anz;
+        };
+        peers.windcave = [this] {
+            return &windcave;
+        };
+        peers.linklyCloud = [this] {
+            return &linkly;
+        };
         peers.pyng = &pyng;
         peers.huepay = &huepay;
         peers.printer = RecordingOrderPrinter::factory(printLog);
@@ -158,60 +226,54 @@ struct OrderingRig {
         timings.retryMax = 40ms;
         timings.retryAttempts = 4;
         cart = std::make_unique<CartState>(ui, std::move(peers), timings);
+        QObject::connect(cart.get(), &CartState::payHandlerEnded, [this] { ++payHandlersEnded; });
         serveDefaults();
     }
 
     // Every endpoint of the road of one order answers well.
     void serveDefaults() {
-        backend.on("POST", QStringLiteral("/store/v2/s-1/order"), FakeReply::json(apiOrder(kBackendOrder)));
-        backend.on("PUT", QStringLiteral("/store/v2/s-1/order/") + kBackendOrder + QStringLiteral("/status"),
-                   FakeReply::json({}));
-        backend.on("PUT", QStringLiteral("/store/v1/s-1/order/") + kBackendOrder,
+        backend.on("POST", storePath("v2", QStringLiteral("order")),
                    FakeReply::json(apiOrder(kBackendOrder)));
-        backend.on("GET", QStringLiteral("/store/v1/s-1/order/") + kBackendOrder,
+        backend.on("PUT",
+                   storePath("v2", QStringLiteral("order/") + kBackendOrder + QStringLiteral("/status")),
+                   FakeReply::json({}));
+        backend.on("PUT", storePath("v1", QStringLiteral("order/") + kBackendOrder),
+                   FakeReply::json(apiOrder(kBackendOrder)));
+        backend.on("GET", storePath("v1", QStringLiteral("order/") + kBackendOrder),
                    FakeReply::json(apiOrder(kBackendOrder, QStringLiteral("PAID"))));
-        backend.on("POST", QStringLiteral("/store/v2/s-1/transaction"),
+        backend.on("POST", storePath("v2", QStringLiteral("transaction")),
                    FakeReply::json({{QStringLiteral("transactionId"), kBackendTx},
                                     {QStringLiteral("qrCode"), QStringLiteral("qr-superpay")},
                                     {QStringLiteral("payUrl"), QStringLiteral("https://pay.example.test/u")},
                                     {QStringLiteral("payload"), QStringLiteral("mpay-payload")}}));
         for (const char *callback : {"assemblyPayment", "linkly", "anzpos"})
             backend.on("PUT",
-                       QStringLiteral("/store/v1/transaction/") + kBackendTx + u'/' + QString::fromLatin1(callback) +
-                           QStringLiteral("/callback"),
+                       QStringLiteral("/store/v1/transaction/") + kBackendTx + u'/' +
+                           QString::fromLatin1(callback) + QStringLiteral("/callback"),
                        FakeReply::json({}));
-        backend.on("PUT", QStringLiteral("/store/v1/s-1/transaction/") + kBackendTx + QStringLiteral("/overrideAsPaid"),
-                   FakeReply::json({}));
+        backend.on(
+            "PUT",
+            storePath("v1", QStringLiteral("transaction/") + kBackendTx + QStringLiteral("/overrideAsPaid")),
+            FakeReply::json({}));
     }
 
     void setOffline(bool offline) { app.settings.offlineMode = offline; }
 
-    // Adds a line and submits with `method`; waits until the started pay handler has either
-    // opened `dialog` or ended.
-    void submit(PaymentMethod method) {
-        cart->updatePaymentMethod(method);
-        runTask(cart->createOrder());
+    // Connects the station link and waits until its start-up exchange is over.
+    bool connectStation() {
+        station->setAutoAck(QStringLiteral("device_info"), FakeStation::AckStyle::ReplyTo);
+        if (!runTask(socket->connect(QStringLiteral("127.0.0.1"), station->port())))
+            return false;
+        return QTest::qWaitFor(
+            [&] { return !station->receivedOfType(QStringLiteral("request_menu")).isEmpty(); }, 3000);
     }
 
-    // Waits for the pay handler started by the last submit.
-    bool waitForPayHandler(const QString &dialog = {}, int limitMs = 5000) {
-        QEventLoop loop;
-        bool ended = false;
-        auto c = QObject::connect(cart.get(), &CartState::payHandlerEnded, &loop, [&] {
-            ended = true;
-            loop.quit();
-        });
-        auto o = QObject::connect(&ui.dialogs(), &Dialogs::opened, &loop, [&](int, const QString &name) {
-            if (name == dialog)
-                loop.quit();
-        });
-        if (!(dialog.size() && ui.dialogs().isOpen(dialog))) {
-            QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        QObject::disconnect(c);
-        QObject::disconnect(o);
-        return ended || (dialog.size() && ui.dialogs().isOpen(dialog));
+    // Waits until `count` pay handlers have ended since the rig was made.
+    bool waitForPayHandlers(int count = 1, int limitMs = 5000) {
+        return QTest::qWaitFor([&] { return payHandlersEnded >= count; }, limitMs);
+    }
+    bool waitForDialog(const QString &name, int limitMs = 5000) {
+        return QTest::qWaitFor([&] { return ui.dialogs().isOpen(name); }, limitMs);
     }
 
     [[nodiscard]] QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const {
@@ -223,14 +285,17 @@ struct OrderingRig {
         return out;
     }
 
-    [[nodiscard]] QList<Transaction> transactions(const QString &orderId) { return db.getTransactionsByOrderId(orderId); }
+    [[nodiscard]] QList<Transaction> transactions(const QString &orderId) {
+        return db.getTransactionsByOrderId(orderId);
+    }
 
     QString dir = testsupport::makeTempDir();
     FakeBackend backend;
     MemorySecretStore secrets;
-    QStringList dialogs = QStringList(CartState::paymentDialogs().cbegin(), CartState::paymentDialogs().cend());
+    QStringList dialogs =
+        QStringList(CartState::paymentDialogs().cbegin(), CartState::paymentDialogs().cend());
     RecordingUiServices ui{dialogs};
-    Services services{secrets, &ui, 3s};
+    Services services{secrets, &ui, 1s};
     AppDatabase db{dir + QStringLiteral("/ruzuvuri.sqlite")};
     FakeOrderingAppState app;
     FakeSpiState spi;
@@ -241,8 +306,10 @@ struct OrderingRig {
     FakeHuepayDirectService huepay;
     std::shared_ptr<RecordingOrderPrinter::Log> printLog = std::make_shared<RecordingOrderPrinter::Log>();
     std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<FakeStation> station;
     std::unique_ptr<SocketClientService> socket;
     std::unique_ptr<CartState> cart;
+    int payHandlersEnded = 0;
 };
 
 } // namespace ordering

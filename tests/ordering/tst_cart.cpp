@@ -34,23 +34,24 @@ void TestCart::totals_data() {
     QTest::addColumn<qint64>("total");
 
     QTest::newRow("empty cart") << QList<qint64>{} << 0 << std::optional<int>() << 0LL << 0LL << 0LL;
-    QTest::newRow("no adjustments") << QList<qint64>{1250, 800} << 0 << std::optional<int>() << 0LL << 0LL << 2050LL;
-    QTest::newRow("20.5 dollars round up") << QList<qint64>{2050} << 100 << std::optional<int>() << 21LL << 0LL
-                                           << 2071LL;
-    QTest::newRow("20.49 dollars round down") << QList<qint64>{2049} << 100 << std::optional<int>() << 20LL << 0LL
-                                              << 2069LL;
-    QTest::newRow("setting 150 is two hundreds") << QList<qint64>{2049} << 150 << std::optional<int>() << 40LL << 0LL
-                                                 << 2089LL;
-    QTest::newRow("setting 149 is one hundred") << QList<qint64>{2049} << 149 << std::optional<int>() << 20LL << 0LL
-                                                << 2069LL;
-    QTest::newRow("discount 1000 on 12.34") << QList<qint64>{1234} << 0 << std::optional<int>(1000) << 0LL << 120LL
-                                            << 1114LL;
-    QTest::newRow("surcharge and discount") << QList<qint64>{1000, 1000} << 200 << std::optional<int>(500) << 40LL
-                                            << 100LL << 1940LL;
-    QTest::newRow("discount capped at the lines") << QList<qint64>{150} << 0 << std::optional<int>(50000) << 0LL
-                                                  << 150LL << 0LL;
-    QTest::newRow("discount on an empty cart") << QList<qint64>{} << 0 << std::optional<int>(1000) << 0LL << 0LL
-                                               << 0LL;
+    QTest::newRow("no adjustments") << QList<qint64>{1250, 800} << 0 << std::optional<int>() << 0LL << 0LL
+                                    << 2050LL;
+    QTest::newRow("20.5 dollars round up")
+        << QList<qint64>{2050} << 100 << std::optional<int>() << 21LL << 0LL << 2071LL;
+    QTest::newRow("20.49 dollars round down")
+        << QList<qint64>{2049} << 100 << std::optional<int>() << 20LL << 0LL << 2069LL;
+    QTest::newRow("setting 150 is two hundreds")
+        << QList<qint64>{2049} << 150 << std::optional<int>() << 40LL << 0LL << 2089LL;
+    QTest::newRow("setting 149 is one hundred")
+        << QList<qint64>{2049} << 149 << std::optional<int>() << 20LL << 0LL << 2069LL;
+    QTest::newRow("discount 1000 on 12.34")
+        << QList<qint64>{1234} << 0 << std::optional<int>(1000) << 0LL << 120LL << 1114LL;
+    QTest::newRow("surcharge and discount")
+        << QList<qint64>{1000, 1000} << 200 << std::optional<int>(500) << 40LL << 100LL << 1940LL;
+    QTest::newRow("discount capped at the lines")
+        << QList<qint64>{150} << 0 << std::optional<int>(50000) << 0LL << 150LL << 0LL;
+    QTest::newRow("discount on an empty cart")
+        << QList<qint64>{} << 0 << std::optional<int>(1000) << 0LL << 0LL << 0LL;
 }
 
 void TestCart::totals() {
@@ -112,7 +113,8 @@ void TestCart::lineForms() {
     item.note = QStringLiteral("no chilli");
 
     const QJsonObject api = item.toJson().toJsonObject();
-    QCOMPARE(item.toJson().keys(), (QStringList{"productId", "price", "quantity", "options", "note", "pagerNum"}));
+    QCOMPARE(item.toJson().keys(),
+             (QStringList{"productId", "price", "quantity", "options", "note", "pagerNum"}));
     QCOMPARE(api.value("price").toInteger(), 1150);
     QCOMPARE(api.value("options").toArray().size(), 1); // the unchosen group is left out
     QCOMPARE(api.value("pagerNum").toString(), QString());
@@ -152,7 +154,7 @@ void TestCart::stationItemsTakeNewIdsEachCall() {
     const QJsonArray second = cart._buildSocketItems().toJsonArray();
     QCOMPARE(first.size(), 2);
     QVERIFY(first.at(0).toObject().value("itemId") != second.at(0).toObject().value("itemId"));
-    QCOMPARE(first.at(1).toObject().value("product").toObject().value("id").toString(), QStringLiteral("b"));
+    QCOMPARE(first.at(1).toObject().value("product").toObject().value("id").toString(), pid("b"));
 }
 
 void TestCart::removingTheLastLinePopsTheCartPage() {
@@ -164,7 +166,7 @@ void TestCart::removingTheLastLinePopsTheCartPage() {
     cart.addToCart({}, product(QStringLiteral("b"), 200));
     cart.removeFromCart(0);
     QCOMPARE(ui.navigator().currentRoute(), QStringLiteral("/cart"));
-    QCOMPARE(cart.items().first().product.id, QStringLiteral("b"));
+    QCOMPARE(cart.items().first().product.id, pid("b"));
     cart.removeFromCart(0);
     QCOMPARE(ui.navigator().currentRoute(), QStringLiteral("/menu"));
 }
@@ -183,7 +185,7 @@ void TestCart::outOfRangeEditsChangeNothing() {
     QCOMPARE(changed.count(), 0);
     QCOMPARE(cart.items().size(), 1);
     cart.updateCartItem(0, QStringLiteral("hot"), {}, product(QStringLiteral("x"), 1));
-    QCOMPARE(cart.items().first().product.id, QStringLiteral("x"));
+    QCOMPARE(cart.items().first().product.id, pid("x"));
     QCOMPARE(cart.items().first().note, std::optional<QString>(QStringLiteral("hot")));
 }
 
@@ -214,7 +216,8 @@ void TestCart::modelFollowsTheLines() {
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
-    cart.addToCart({chosen(QStringLiteral("size"), 150)}, product(QStringLiteral("a"), 100), QStringLiteral("n"));
+    cart.addToCart({chosen(QStringLiteral("size"), 150)}, product(QStringLiteral("a"), 100),
+                   QStringLiteral("n"));
     cart.addToCart({}, product(QStringLiteral("b"), 200));
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(inserted.count(), 2);
