@@ -9,6 +9,7 @@
 #include "RecordingUiServices.h"
 #include "TestSupport.h"
 #include "db/AppDatabase.h"
+#include "routes/RouteArguments.h"
 #include "service/Services.h"
 #include "service/socket/SocketClientService.h"
 #include "states/CartState.h"
