@@ -21,6 +21,7 @@
 #include "utils/ui/Navigator.h"
 #include "utils/ui/UiServices.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLoggingCategory>
 #include <QUuid>
@@ -371,8 +372,8 @@ QCoro::Task<> CartState::createNewOrder(const QString &store, const QString &loc
         body.insert(QStringLiteral("customDiscount"), m_customDiscount);
         const QString orderPath =
             Services::path({QStringLiteral("store"), QStringLiteral("v2"), store, QStringLiteral("order")});
-        const QJsonObject reply =
-            co_await services().requestObject(HttpMethod::Post, orderPath, jsonBody(body));
+        const RequestOptions options = jsonBody(body);
+        const QJsonObject reply = co_await services().requestObject(HttpMethod::Post, orderPath, options);
         created = Order::fromApiJson(JsonReader(reply, QStringLiteral("order")));
         if (!self)
             co_return;
@@ -384,7 +385,8 @@ QCoro::Task<> CartState::createNewOrder(const QString &store, const QString &loc
             const QString statusPath =
                 Services::path({QStringLiteral("store"), QStringLiteral("v2"), store, QStringLiteral("order"),
                                 created->uuid, QStringLiteral("status")});
-            co_await services().asyncRequest(HttpMethod::Put, statusPath, jsonBody(accept));
+            const RequestOptions acceptOptions = jsonBody(accept);
+            co_await services().asyncRequest(HttpMethod::Put, statusPath, acceptOptions);
             if (!self)
                 co_return;
         }
@@ -456,8 +458,8 @@ QCoro::Task<> CartState::addToHeldOrder(const QString &store) {
         body.insert(QStringLiteral("itemsModificationEvent"), event);
         const QString orderPath = Services::path(
             {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("order"), held.uuid});
-        const QJsonObject reply =
-            co_await services().requestObject(HttpMethod::Put, orderPath, jsonBody(body));
+        const RequestOptions options = jsonBody(body);
+        const QJsonObject reply = co_await services().requestObject(HttpMethod::Put, orderPath, options);
         Order updated = Order::fromApiJson(JsonReader(reply, QStringLiteral("order")));
         if (!self)
             co_return;
@@ -526,7 +528,9 @@ OrderedJson CartState::transactionBody(const QString &orderUuid, const QString &
 QCoro::Task<QJsonObject> CartState::postTransaction(OrderedJson body, bool suppressErrorToast) {
     const QString path = Services::path(
         {QStringLiteral("store"), QStringLiteral("v2"), storeId(), QStringLiteral("transaction")});
-    co_return co_await services().requestObject(HttpMethod::Post, path, jsonBody(body, suppressErrorToast));
+    const RequestOptions options = jsonBody(body, suppressErrorToast);
+    const QJsonObject reply = co_await services().requestObject(HttpMethod::Post, path, options);
+    co_return reply;
 }
 
 void CartState::insertTransaction(const QString &orderUuid, const QString &uuid, qint64 amount,
@@ -548,7 +552,16 @@ void CartState::insertTransaction(const QString &orderUuid, const QString &uuid,
 QCoro::Task<> CartState::showPaymentDialog(QString name, QVariantMap arguments) {
     DialogOptions options;
     options.dismissible = false;
-    co_await m_ui.dialogs().show(name, arguments, options);
+    // Waits for the dialog's own "closed" signal rather than through Dialogs::show, whose
+    // awaiter releases its shared state twice when built with g++ 12.
+    QPointer<Dialogs> dialogs(&m_ui.dialogs());
+    const int id = dialogs->open(name, arguments, options);
+    while (id != 0 && dialogs) {
+        auto closed = qCoro(dialogs.data(), &Dialogs::closed);
+        const std::tuple<int, QVariant> result = co_await closed;
+        if (std::get<0>(result) == id)
+            break;
+    }
 }
 
 QCoro::Task<> CartState::onCardPay() {
@@ -856,8 +869,9 @@ QCoro::Task<> CartState::onQrCodePay() {
                     "HuePay payUrl missing and store HuePay configuration is unavailable");
             if (!m_peers.huepay)
                 throw std::logic_error("the cart has no HuePay service");
+            const QString requestId = newUuid();
             const HuepayDirectResponse direct =
-                co_await m_peers.huepay->createPayment(total, *config, newUuid(), store->name, transactionId);
+                co_await m_peers.huepay->createPayment(total, *config, requestId, store->name, transactionId);
             if (!self)
                 co_return;
             if (!direct.success || direct.payUrl.isEmpty())
@@ -1008,6 +1022,7 @@ QCoro::Task<> CartState::handleSpiOrderPay(QString transactionId, PaymentMethod 
         const QString uuid = m_order->uuid;
         const bool isOffline = offline();
         QDateTime finishedAt = m_timings.now();
+        const RequestOptions noOptions;
         if (!isOffline) {
             const QString store = storeId();
             std::optional<QString> callback;
@@ -1036,8 +1051,7 @@ QCoro::Task<> CartState::handleSpiOrderPay(QString transactionId, PaymentMethod 
             }
             const QString orderPath = Services::path(
                 {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("order"), uuid});
-            const QByteArray reply =
-                co_await requestUntilAnswered(HttpMethod::Get, orderPath, RequestOptions());
+            const QByteArray reply = co_await requestUntilAnswered(HttpMethod::Get, orderPath, noOptions);
             if (!self)
                 co_return;
             Order::fromApiJson(JsonReader::parse(reply, QStringLiteral("order")));
@@ -1090,20 +1104,20 @@ QCoro::Task<> CartState::handleQrcodePay(QString transactionId, bool forceOverri
         const bool isOffline = offline();
         const PaymentMethod method = m_paymentMethod.value_or(PaymentMethod::PAYONDELIVERY);
         Order order = *m_order;
+        const RequestOptions noOptions;
         if (!isOffline) {
             const QString store = storeId();
             if (forceOverrideAsPaid) {
                 const QString overridePath = Services::path(
                     {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("transaction"),
                      transactionId, QStringLiteral("overrideAsPaid")});
-                co_await requestUntilAnswered(HttpMethod::Put, overridePath, RequestOptions());
+                co_await requestUntilAnswered(HttpMethod::Put, overridePath, noOptions);
                 if (!self)
                     co_return;
             }
             const QString orderPath = Services::path(
                 {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("order"), uuid});
-            const QByteArray reply =
-                co_await requestUntilAnswered(HttpMethod::Get, orderPath, RequestOptions());
+            const QByteArray reply = co_await requestUntilAnswered(HttpMethod::Get, orderPath, noOptions);
             if (!self)
                 co_return;
             order = Order::fromApiJson(JsonReader::parse(reply, QStringLiteral("order")));
@@ -1164,7 +1178,8 @@ QCoro::Task<> CartState::cancelOrder() {
             const QString statusPath =
                 Services::path({QStringLiteral("store"), QStringLiteral("v2"), store, QStringLiteral("order"),
                                 uuid, QStringLiteral("status")});
-            co_await services().asyncRequest(HttpMethod::Put, statusPath, jsonBody(body));
+            const RequestOptions options = jsonBody(body);
+            co_await services().asyncRequest(HttpMethod::Put, statusPath, options);
         }
         OrdersCompanion cancelled;
         cancelled.status = OrderStatus::CANCELLED;
