@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// Small pieces shared by the records' JSON forms.
+// Helpers shared by the records' JSON forms.
 namespace jsonforms {
 
 // Earliest and latest instants (ms since the epoch) that a date-time of the backend may hold.

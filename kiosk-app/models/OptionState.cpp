@@ -65,7 +65,7 @@ OptionState OptionState::fromJson(const JsonReader &r) {
         QJsonObject state = pick(element.object(), {"quantity"});
         state.insert(QStringLiteral("optionValue"),
                      pick(value.object(), {"name", "abbreviation", "value", "price"}));
-        return OptionValueState::fromJson(JsonReader(state, element.path()));
+        return OptionValueState::fromJson(element.withObject(state));
     });
     return s;
 }
@@ -96,7 +96,7 @@ OptionState OptionState::fromApiJson(const JsonReader &r) {
     (void)r.array(QStringLiteral("translations"));
     QJsonObject group = pick(r.object(), {"name", "abbreviation", "code", "min", "max", "translations"});
     OptionState s;
-    s.option = Option::fromJson(JsonReader(group, r.path()));
+    s.option = Option::fromJson(r.withObject(group));
     s.optionValuesState = r.list(QStringLiteral("selections"), [](const JsonReader &selection) {
         (void)selection.array(QStringLiteral("translations"));
         OptionValueState v;

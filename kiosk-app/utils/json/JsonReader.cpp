@@ -17,15 +17,41 @@ JsonReadError::JsonReadError(const QString &path, const QString &reason)
     , m_reason(reason) {}
 
 JsonReader::JsonReader(const QJsonValue &value, QString path)
-    : m_path(std::move(path)) {
+    : m_node(rootNode(path)) {
     if (!value.isObject())
-        throw JsonReadError(m_path, QStringLiteral("expected object, got ") + typeName(value));
+        throw JsonReadError(path, QStringLiteral("expected object, got ") + typeName(value));
     m_object = value.toObject();
 }
 
 JsonReader::JsonReader(QJsonObject object, QString path)
     : m_object(std::move(object))
-    , m_path(std::move(path)) {}
+    , m_node(rootNode(path)) {}
+
+std::shared_ptr<const JsonReader::PathNode> JsonReader::rootNode(const QString &path) {
+    if (path.isEmpty())
+        return nullptr;
+    return std::make_shared<const PathNode>(PathNode{nullptr, path, -1});
+}
+
+QString JsonReader::path() const {
+    QList<const PathNode *> steps;
+    for (const PathNode *n = m_node.get(); n; n = n->parent.get())
+        steps.prepend(n);
+    QString out;
+    for (const PathNode *n : std::as_const(steps)) {
+        if (n->index >= 0)
+            out += u'[' + QString::number(n->index) + u']';
+        else
+            out += (out.isEmpty() ? QString() : QStringLiteral(".")) + n->key;
+    }
+    return out;
+}
+
+JsonReader JsonReader::withObject(QJsonObject object) const {
+    JsonReader r(m_node);
+    r.m_object = std::move(object);
+    return r;
+}
 
 JsonReader JsonReader::parse(const QByteArray &text, const QString &path) {
     QJsonParseError error{};
@@ -38,12 +64,12 @@ JsonReader JsonReader::parse(const QByteArray &text, const QString &path) {
 }
 
 QString JsonReader::pathOf(const QString &key) const {
-    return m_path.isEmpty() ? key : m_path + u'.' + key;
+    const QString base = path();
+    return base.isEmpty() ? key : base + u'.' + key;
 }
 
 bool JsonReader::has(const QString &key) const {
-    const auto it = m_object.constFind(key);
-    return it != m_object.constEnd() && !it->isNull() && !it->isUndefined();
+    return !isAbsent(m_object.value(key));
 }
 
 QString JsonReader::typeName(const QJsonValue &value) {
@@ -109,9 +135,12 @@ QString JsonReader::string(const QString &key) const {
 }
 
 std::optional<QString> JsonReader::optString(const QString &key) const {
-    if (!has(key))
+    const QJsonValue v = m_object.value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isNull() || v.isUndefined())
         return std::nullopt;
-    return string(key);
+    failType(key, QStringLiteral("string"), v);
 }
 
 bool JsonReader::boolean(const QString &key) const {
@@ -122,9 +151,12 @@ bool JsonReader::boolean(const QString &key) const {
 }
 
 std::optional<bool> JsonReader::optBoolean(const QString &key) const {
-    if (!has(key))
+    const QJsonValue v = m_object.value(key);
+    if (v.isBool())
+        return v.toBool();
+    if (isAbsent(v))
         return std::nullopt;
-    return boolean(key);
+    failType(key, QStringLiteral("boolean"), v);
 }
 
 double JsonReader::number(const QString &key) const {
@@ -147,13 +179,20 @@ JsonReader JsonReader::child(const QString &key) const {
     const QJsonValue v = m_object.value(key);
     if (!v.isObject())
         failType(key, QStringLiteral("object"), v);
-    return JsonReader(v.toObject(), pathOf(key));
+    JsonReader r(std::make_shared<const PathNode>(PathNode{m_node, key, -1}));
+    r.m_object = v.toObject();
+    return r;
 }
 
 std::optional<JsonReader> JsonReader::optChild(const QString &key) const {
-    if (!has(key))
+    const QJsonValue v = m_object.value(key);
+    if (isAbsent(v))
         return std::nullopt;
-    return child(key);
+    if (!v.isObject())
+        failType(key, QStringLiteral("object"), v);
+    JsonReader r(std::make_shared<const PathNode>(PathNode{m_node, key, -1}));
+    r.m_object = v.toObject();
+    return r;
 }
 
 QJsonArray JsonReader::array(const QString &key) const {
@@ -164,9 +203,12 @@ QJsonArray JsonReader::array(const QString &key) const {
 }
 
 std::optional<QJsonArray> JsonReader::optArray(const QString &key) const {
-    if (!has(key))
+    const QJsonValue v = m_object.value(key);
+    if (v.isArray())
+        return v.toArray();
+    if (isAbsent(v))
         return std::nullopt;
-    return array(key);
+    failType(key, QStringLiteral("array"), v);
 }
 
 QStringList JsonReader::stringList(const QString &key) const {

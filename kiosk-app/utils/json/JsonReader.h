@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -44,8 +45,11 @@ public:
     static JsonReader parse(const QByteArray &text, const QString &path = {});
 
     [[nodiscard]] const QJsonObject &object() const { return m_object; }
-    [[nodiscard]] const QString &path() const { return m_path; }
+    // Paths are put together only when a read fails, so good input pays nothing for them.
+    [[nodiscard]] QString path() const;
     [[nodiscard]] QString pathOf(const QString &key) const;
+    // A reader of another object that stands at this reader's path (a reshaped copy of it).
+    [[nodiscard]] JsonReader withObject(QJsonObject object) const;
 
     // Present and not null.
     [[nodiscard]] bool has(const QString &key) const;
@@ -66,9 +70,10 @@ public:
     }
     template<std::integral T = qint64>
     [[nodiscard]] std::optional<T> optInteger(const QString &key) const {
-        if (!has(key))
+        const QJsonValue v = m_object.value(key);
+        if (isAbsent(v))
             return std::nullopt;
-        return checkedInt<T>(key, m_object.value(key), false);
+        return checkedInt<T>(key, v, false);
     }
     // Any number with its integer part kept (4.7 reads as 4).
     template<std::integral T = qint64>
@@ -77,9 +82,10 @@ public:
     }
     template<std::integral T = qint64>
     [[nodiscard]] std::optional<T> optTruncated(const QString &key) const {
-        if (!has(key))
+        const QJsonValue v = m_object.value(key);
+        if (isAbsent(v))
             return std::nullopt;
-        return checkedInt<T>(key, m_object.value(key), true);
+        return checkedInt<T>(key, v, true);
     }
 
     [[nodiscard]] JsonReader child(const QString &key) const;
@@ -117,7 +123,7 @@ public:
         QList<T> out;
         out.reserve(a.size());
         for (qsizetype i = 0; i < a.size(); ++i)
-            out << checkedIntAt<T>(elementPath(pathOf(key), i), a.at(i), true);
+            out << checkedIntAt<T>([&] { return elementPath(pathOf(key), i); }, a.at(i), true);
         return out;
     }
     // An optional array of member names; absent or null gives the empty list.
@@ -127,9 +133,11 @@ public:
         QList<E> out;
         const std::optional<QJsonArray> a = optArray(key);
         for (qsizetype i = 0; a && i < a->size(); ++i) {
-            const QString path = elementPath(pathOf(key), i);
+            const auto path = [&] {
+                return elementPath(pathOf(key), i);
+            };
             if (!a->at(i).isString())
-                failTypeAt(path, QStringLiteral("string"), a->at(i));
+                failTypeAt(path(), QStringLiteral("string"), a->at(i));
             out << enumAt<E>(path, a->at(i).toString(), cs);
         }
         return out;
@@ -155,6 +163,7 @@ public:
     static QString typeName(const QJsonValue &value);
 
 private:
+    static bool isAbsent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
     QJsonValue requireValue(const QString &key) const;
     [[noreturn]] void failType(const QString &key, const QString &expected, const QJsonValue &got) const;
     [[noreturn]] static void failTypeAt(const QString &path, const QString &expected, const QJsonValue &got);
@@ -165,36 +174,36 @@ private:
 
     template<std::integral T>
     T checkedInt(const QString &key, const QJsonValue &v, bool truncate) const {
-        return checkedIntAt<T>(pathOf(key), v, truncate);
+        return checkedIntAt<T>([&] { return pathOf(key); }, v, truncate);
     }
 
-    template<std::integral T>
-    static T checkedIntAt(const QString &path, const QJsonValue &v, bool truncate) {
+    template<std::integral T, typename PathFn>
+    static T checkedIntAt(const PathFn &path, const QJsonValue &v, bool truncate) {
         if (!v.isDouble())
-            failTypeAt(path, truncate ? QStringLiteral("number") : QStringLiteral("integer"), v);
+            failTypeAt(path(), truncate ? QStringLiteral("number") : QStringLiteral("integer"), v);
         const std::optional<qint64> i = toInt64(v, truncate);
         if (!i)
-            throw JsonReadError(path, truncate ? QStringLiteral("number is not finite or out of range")
-                                               : QStringLiteral("expected a whole number in range"));
+            throw JsonReadError(path(), truncate ? QStringLiteral("number is not finite or out of range")
+                                                 : QStringLiteral("expected a whole number in range"));
         if constexpr (!std::is_same_v<T, qint64>) {
             if (*i < static_cast<qint64>(std::numeric_limits<T>::min()) ||
                 *i > static_cast<qint64>(std::numeric_limits<T>::max()))
-                throw JsonReadError(path, QStringLiteral("integer out of range"));
+                throw JsonReadError(path(), QStringLiteral("integer out of range"));
         }
         return static_cast<T>(*i);
     }
 
-    template<typename E>
-    static E enumAt(const QString &path, const QString &name, Qt::CaseSensitivity cs) {
+    template<typename E, typename PathFn>
+    static E enumAt(const PathFn &path, const QString &name, Qt::CaseSensitivity cs) {
         if (const std::optional<E> e = EnumText<E>::fromName(name, cs))
             return *e;
         throw JsonReadError(
-            path, QStringLiteral("\"%1\" is not one of %2").arg(name, EnumText<E>::names().join(u", ")));
+            path(), QStringLiteral("\"%1\" is not one of %2").arg(name, EnumText<E>::names().join(u", ")));
     }
 
     template<typename E>
     E enumFrom(const QString &key, const QString &name, Qt::CaseSensitivity cs) const {
-        return enumAt<E>(pathOf(key), name, cs);
+        return enumAt<E>([&] { return pathOf(key); }, name, cs);
     }
 
     template<typename F>
@@ -202,16 +211,28 @@ private:
         using T = std::invoke_result_t<F, const JsonReader &>;
         QList<T> out;
         out.reserve(a.size());
+        const auto listNode = std::make_shared<const PathNode>(PathNode{m_node, key, -1});
         for (qsizetype i = 0; i < a.size(); ++i) {
-            const QString path = elementPath(pathOf(key), i);
             const QJsonValue v = a.at(i);
+            JsonReader element(std::make_shared<const PathNode>(PathNode{listNode, {}, i}));
             if (!v.isObject())
-                failTypeAt(path, QStringLiteral("object"), v);
-            out.append(read(JsonReader(v.toObject(), path)));
+                failTypeAt(element.path(), QStringLiteral("object"), v);
+            element.m_object = v.toObject();
+            out.append(read(element));
         }
         return out;
     }
 
+    // One step of a reader's position: a key below the parent, or an index into the parent list.
+    struct PathNode {
+        std::shared_ptr<const PathNode> parent;
+        QString key;
+        qsizetype index = -1;
+    };
+    explicit JsonReader(std::shared_ptr<const PathNode> node)
+        : m_node(std::move(node)) {}
+    static std::shared_ptr<const PathNode> rootNode(const QString &path);
+
     QJsonObject m_object;
-    QString m_path;
+    std::shared_ptr<const PathNode> m_node; // null for an unnamed root
 };

@@ -145,40 +145,51 @@ QByteArray OrderedJson::toJson() const {
 void OrderedJson::writeString(QByteArray &out, const QString &text) {
     static const char hex[] = "0123456789abcdef";
     out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (u) {
-        case '"':
+    const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            // A run of non-ASCII text goes through the UTF-8 encoder whole (surrogate pairs included).
+            qsizetype j = i + 1;
+            while (j < n && p[j] >= 0x80)
+                ++j;
+            out.append(QStringView(p + i, j - i).toUtf8());
+            i = j;
+            continue;
+        }
+        switch (c) {
+        case u'"':
             out.append("\\\"");
             break;
-        case '\\':
+        case u'\\':
             out.append("\\\\");
             break;
-        case '\b':
+        case u'\b':
             out.append("\\b");
             break;
-        case '\f':
+        case u'\f':
             out.append("\\f");
             break;
-        case '\n':
+        case u'\n':
             out.append("\\n");
             break;
-        case '\r':
+        case u'\r':
             out.append("\\r");
             break;
-        case '\t':
+        case u'\t':
             out.append("\\t");
             break;
         default:
-            if (u < 0x20) {
+            if (c < 0x20) {
                 out.append("\\u00");
-                out.append(hex[u >> 4]);
-                out.append(hex[u & 0xf]);
+                out.append(hex[c >> 4]);
+                out.append(hex[c & 0xf]);
             } else {
-                out.append(c);
+                out.append(char(c));
             }
         }
+        ++i;
     }
     out.append('"');
 }
