@@ -4,10 +4,13 @@
 #include "CartState.h"
 #include "LinklyCloudState.h"
 #include "MessageModel.h"
+#include "PrinterState.h"
 #include "SpiState.h"
 #include "WindcaveState.h"
+#include "db/AppDatabase.h"
 #include "l10n/LocalizedTexts.h"
 #include "routes/RouteArguments.h"
+#include "service/printer/PrinterManager.h"
 #include "utils/SpUtil.h"
 #include "utils/Task.h"
 
@@ -53,11 +56,16 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
 AppRoot::~AppRoot() {
     // States go before the services they use; the database closes last.
     m_cartState.reset();
+    m_printerState.reset();
+    m_printerManager.reset();
     m_spiState.reset();
     m_messageModel.reset();
     m_windcaveState.reset();
     m_linklyCloudState.reset();
     m_anzState.reset();
+    if (m_database)
+        m_database->close();
+    m_database.reset();
     if (g_current == this)
         g_current = nullptr;
 }
@@ -75,6 +83,14 @@ T *AppRoot::lazy(std::unique_ptr<T> &slot) {
     if (!slot)
         slot = std::make_unique<T>();
     return slot.get();
+}
+
+PrinterState *AppRoot::printerState() {
+    if (!m_printerState) {
+        m_printerManager = std::make_unique<PrinterManager>();
+        m_printerState = std::make_unique<PrinterState>(m_preferences, m_printerManager.get());
+    }
+    return m_printerState.get();
 }
 
 CartState *AppRoot::cartState() {
@@ -112,8 +128,16 @@ AnzState *AppRoot::anzState() {
     return lazy(m_anzState);
 }
 
+AppDatabase &AppRoot::database() {
+    if (!m_database)
+        m_database = std::make_unique<AppDatabase>(m_databasePath);
+    return *m_database;
+}
+
 QStringList AppRoot::createdStates() const {
     QStringList made;
+    if (m_printerState)
+        made << QStringLiteral("PrinterState");
     if (m_cartState)
         made << QStringLiteral("CartState");
     if (m_spiState)
@@ -126,6 +150,8 @@ QStringList AppRoot::createdStates() const {
         made << QStringLiteral("LinklyCloudState");
     if (m_anzState)
         made << QStringLiteral("AnzState");
+    if (m_database)
+        made << QStringLiteral("AppDatabase");
     return made;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "TimeoutRouteObserver.h"
 #include "utils/Preferences.h"
 #include "utils/SecretStore.h"
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/Overlay.h"
-#include "TimeoutRouteObserver.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -15,7 +15,10 @@
 
 #include <memory>
 
+class AppDatabase;
 class CartState;
+class PrinterManager;
+class PrinterState;
 class SpiState;
 class MessageModel;
 class WindcaveState;
@@ -56,12 +59,15 @@ public:
     [[nodiscard]] Preferences &preferences() { return m_preferences; }
     [[nodiscard]] SecretStore &secrets() { return m_secrets; }
 
+    PrinterState *printerState();
     CartState *cartState();
     SpiState *spiState();
     MessageModel *messageModel();
     WindcaveState *windcaveState();
     LinklyCloudState *linklyCloudState();
     AnzState *anzState();
+    // The one database, opened at its first statement and closed with the root.
+    AppDatabase &database();
     // Which state objects exist so far (for checks that nothing is made before it is needed).
     [[nodiscard]] QStringList createdStates() const;
 
@@ -93,6 +99,9 @@ private:
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
 
+    std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<PrinterManager> m_printerManager;
+    std::unique_ptr<PrinterState> m_printerState;
     std::unique_ptr<CartState> m_cartState;
     std::unique_ptr<SpiState> m_spiState;
     std::unique_ptr<MessageModel> m_messageModel;

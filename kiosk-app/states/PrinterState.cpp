@@ -1,5 +1,7 @@
 #include "states/PrinterState.h"
 
+#include "states/AppRoot.h"
+
 #include "service/printer/PrinterLog.h"
 #include "service/printer/PrinterManager.h"
 #include "utils/Preferences.h"
@@ -86,4 +88,8 @@ QCoro::Task<> PrinterState::initUSBPrinters() {
         (void)co_await manager->send(bytes, PrinterType::usb);
         (void)co_await manager->disconnect(PrinterType::usb);
     }
+}
+
+PrinterState *PrinterState::create(QQmlEngine *, QJSEngine *) {
+    return AppRoot::qmlInstance(AppRoot::current()->printerState());
 }

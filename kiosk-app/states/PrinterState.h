@@ -9,6 +9,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class PrinterManager;
+class QQmlEngine;
+class QJSEngine;
 class Preferences;
 
 // The configured printers, in the order every document visits them, kept under "printSetting".
@@ -16,13 +18,15 @@ class Preferences;
 class PrinterState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("PrinterState is owned by the application root")
+    QML_SINGLETON
     /// Number of configured printers.
     Q_PROPERTY(int printerCount READ printerCount NOTIFY changed)
 public:
     static constexpr const char *kPreferenceKey = "printSetting";
 
     PrinterState(Preferences &prefs, PrinterManager *manager, QObject *parent = nullptr);
+    // The root's instance for QML; it stays owned by the root.
+    static PrinterState *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] PrinterManager *printerManager() const { return m_manager; }
     [[nodiscard]] const QList<CustomerPrinter> &printers() const { return m_printers; }

@@ -19,10 +19,13 @@ void report(bool finished, const std::string &displayMessage, const std::string 
                                               awaitingSignatureCheck, receiptToSign);
 }
 
+// The link socket is gone after a failed send, so the app is told the terminal is unpaired rather
+// than left believing it is still connected.
 void sendFailed(const std::shared_ptr<LinkSocket> &socket) {
     TerminalLink::instance().lastIoResult = -1;
     diag::write("send failed: %d\n", -1);
     TerminalLink::instance().dropSocket(socket);
+    ChannelEvents::NotifyStatus("UNPAIRED");
 }
 
 bool sendOn(const std::shared_ptr<LinkSocket> &socket, const std::string &frame) {

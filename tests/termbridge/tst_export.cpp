@@ -16,6 +16,8 @@ TEST_CASE("the export registers the payspi channel") {
     // No "init": the logon has no address and ends as a failed pairing.
     CHECK(h.call("pair").value == EncodableValue("Successfully logged on."));
     CHECK(h.waitForFinished("pairingFlowStateChanged"));
+    CHECK(h.waitForEvents("statusChanged", 1));
+    h.settle();
     const auto status = h.events("statusChanged");
     CHECK(status.size() == 1 && status[0].argument == EncodableValue("UNPAIRED"));
 }

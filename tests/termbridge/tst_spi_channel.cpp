@@ -4,6 +4,7 @@
 #include "TerminalReplies.h"
 
 #include "Termbridge.h"
+#include "TermbridgeCApi.h"
 #include "TerminalFrames.h"
 #include "TerminalLink.h"
 #include "host/EmbedderHost.h"
@@ -238,6 +239,20 @@ private slots:
         }
         QTRY_COMPARE(app.statuses, statuses);
         QVERIFY(!app.log.filter("error:").size());
+    }
+
+    // The shared library as the runner registers it: through its export, on the Qt host.
+    void exportOnTheQtHost() {
+        embedder::EmbedderHost host;
+        host.registerPlugin(QStringLiteral("termbridge"), &TermbridgeCApiRegisterWithRegistrar);
+        AppSide app(host);
+        app.start(app.channel.start(), "start");
+        app.start(app.channel.dispose(), "dispose");
+        app.start(app.channel.pair(), "pair"); // no "init": the logon fails without connecting
+        QTRY_COMPARE(app.statuses, QStringList{"UNPAIRED"});
+        QCOMPARE(app.log.mid(0, 3),
+                 (QStringList{"reply:start", "error:dispose:not implemented: dispose", "reply:pair"}));
+        QVERIFY(app.pairing.last().finished);
     }
 
     void notImplementedAndErrorsFailTheCall() {

@@ -151,7 +151,8 @@ TEST_CASE("method table: reply kind and text of every row") {
     // produced no event and no connection.
     CHECK_EQ(s.tx().size(), size_t(1));
     CHECK(!s.tx().empty() && text(s.tx()[0].argument, "displayMessage") == "ERROR: send failed: -1");
-    CHECK(s.statuses() == std::vector<std::string>{"UNPAIRED"});
+    // "unpair", then the failed send of the last-transaction request.
+    CHECK(s.statuses() == (std::vector<std::string>{"UNPAIRED", "UNPAIRED"}));
     CHECK_EQ(s.fake.connections(), 0);
 }
 
@@ -169,6 +170,8 @@ TEST_CASE("signature decision before any transaction carries empty type and posR
         CHECK(*entry(ev[0].argument, "amountCents") == EncodableValue(int32_t(100)));
         CHECK(flag(ev[0].argument, "finished"));
     }
+    CHECK(s.h.waitForEvents("statusChanged", 1));
+    CHECK(s.statuses() == std::vector<std::string>{"UNPAIRED"});
 }
 
 TEST_CASE("pair with nobody listening: one failure report and one UNPAIRED") {
@@ -191,6 +194,8 @@ TEST_CASE("pair before init fails cleanly") {
     Setup s({});
     CHECK(isSuccess(s.h.call("pair"), "Successfully logged on."));
     CHECK(s.h.waitForFinished("pairingFlowStateChanged"));
+    CHECK(s.h.waitForEvents("statusChanged", 1));
+    s.h.settle();
     CHECK(s.statuses() == std::vector<std::string>{"UNPAIRED"});
 }
 
@@ -429,9 +434,12 @@ TEST_CASE("a purchase after a failed send fails at once") {
     CHECK(isSuccess(s.h.call("unpair"), "Successfully cancelled."));
     s.h.call("initiatePurchaseTx", s.purchaseArgs(100));
     CHECK(s.h.waitForFinished("txFlowStateChanged"));
+    CHECK(s.h.waitForEvents("statusChanged", 3));
     const auto ev = s.tx();
     CHECK(!ev.empty() && text(ev.back().argument, "displayMessage") == "ERROR: send failed: -1");
     CHECK_EQ(s.fake.frames().size(), size_t(1));
+    // The logon, "unpair", then the failed send.
+    CHECK(s.statuses() == (std::vector<std::string>{"PAIRED_CONNECTED", "UNPAIRED", "UNPAIRED"}));
 }
 
 TEST_CASE("an amount beyond the field is never sent") {
