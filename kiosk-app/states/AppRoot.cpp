@@ -108,6 +108,13 @@ CartState *AppRoot::cartState() {
         peers.linklyCloud = [this] {
             return linklyCloudState();
         };
+        peers.database = [this] {
+            return &database();
+        };
+        // The store profile heads receipts; it comes with the application state's store data.
+        peers.printer = [this] {
+            return makePrintFactory(m_ui, *printerState(), {})();
+        };
         m_cartState = std::make_unique<CartState>(m_ui, std::move(peers));
     }
     return m_cartState.get();

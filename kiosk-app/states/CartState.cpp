@@ -128,9 +128,10 @@ OrderingAppState &CartState::appState() const {
 }
 
 AppDatabase &CartState::database() const {
-    if (!m_peers.database)
+    AppDatabase *db = m_peers.database ? m_peers.database() : nullptr;
+    if (!db)
         throw std::logic_error("the cart has no database");
-    return *m_peers.database;
+    return *db;
 }
 
 Services &CartState::services() const {

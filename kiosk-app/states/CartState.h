@@ -41,13 +41,13 @@ class OrderingAppState;
 
 // What the cart works with besides the screen. Each peer may be missing while the kiosk starts;
 // an operation that needs a missing one fails with std::logic_error and changes nothing. The
-// provider states are looked up when a payment needs them, so none is made before its first use.
+// database and the provider states are looked up when first needed, so none is made early.
 struct CartPeers {
     template<typename T>
     using Lookup = std::function<T *()>;
 
     OrderingAppState *appState = nullptr;
-    AppDatabase *database = nullptr;
+    Lookup<AppDatabase> database;
     Services *services = nullptr;
     SocketClientService *socket = nullptr;
     Lookup<SpiState> spi;

@@ -204,7 +204,9 @@ struct OrderingRig {
         }
         CartPeers peers;
         peers.appState = &app;
-        peers.database = &db;
+        peers.database = [this] {
+            return &db;
+        };
         peers.services = &services;
         peers.socket = socket.get();
         peers.spi = [this] {
