@@ -306,6 +306,9 @@ QCoro::Task<> CartState::createOrder() {
         qCWarning(lcCart) << "createOrder: an order is being created already";
         co_return;
     }
+    // The cart page never submits without a method; an order must not fall through to pay later.
+    if (!m_paymentMethod)
+        throw std::logic_error("no payment method chosen");
     FlagGuard busy(m_creatingOrder);
     QPointer<CartState> self(this);
     try {
@@ -322,8 +325,7 @@ QCoro::Task<> CartState::createOrder() {
             co_return;
         markLinesSent();
         m_ui.showLoading();
-        const PaymentMethod method = m_paymentMethod.value_or(PaymentMethod::PAYONDELIVERY);
-        detach(runPayHandler(method), "pay handler");
+        detach(runPayHandler(*m_paymentMethod), "pay handler");
         if (self && offline())
             appState().addOrderNumber();
     } catch (const std::exception &e) {

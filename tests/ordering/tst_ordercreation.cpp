@@ -44,6 +44,7 @@ private slots:
     void socketModeResubmitGoesToTheStation();
     void socketModeRefusesAPaidOrder();
     void refusesWhileOneRuns();
+    void refusesWithoutAPaymentMethod();
     void failuresLeaveTheCart_data();
     void failuresLeaveTheCart();
 };
@@ -335,6 +336,14 @@ void TestOrderCreation::refusesWhileOneRuns() {
     runTask(std::move(first));
     QCOMPARE(rig->requests("POST", kOrderPath).size(), 1);
     QCOMPARE(orderRows(rig->db), 1);
+}
+
+void TestOrderCreation::refusesWithoutAPaymentMethod() {
+    OrderingRig rig;
+    rig.cart->addToCart({}, product(QStringLiteral("p-1"), 500));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, runTask(rig.cart->createOrder()));
+    QVERIFY(rig.backend.requests().isEmpty());
+    QVERIFY(!rig.cart->order());
 }
 
 void TestOrderCreation::failuresLeaveTheCart_data() {
