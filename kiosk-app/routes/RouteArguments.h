@@ -22,6 +22,7 @@ struct ProductArguments {
 };
 Q_DECLARE_METATYPE(ProductArguments)
 
+// The completed order the order-completed page shows.
 struct OrderCompleteArguments {
     Order order;
 };

@@ -5,6 +5,7 @@
 #include "CartState.h"
 #include "LinklyCloudState.h"
 #include "MessageModel.h"
+#include "OrderingAppStateAdapter.h"
 #include "PrinterState.h"
 #include "SpiState.h"
 #include "WindcaveState.h"
@@ -12,10 +13,10 @@
 #include "l10n/LocalizedTexts.h"
 #include "routes/RouteArguments.h"
 #include "service/Services.h"
-#include "service/socket/SocketClientService.h"
-#include "utils/Task.h"
 #include "service/printer/PrinterManager.h"
+#include "service/socket/SocketClientService.h"
 #include "utils/SpUtil.h"
+#include "utils/Task.h"
 
 #include <QLoggingCategory>
 
@@ -40,6 +41,13 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
     , m_dialogs(m_navigator)
     , m_ui(m_navigator, m_dialogs, m_overlay)
     , m_timeoutObserver(m_navigator, m_dialogs) {
+    m_timeoutObserver.setPausingDialogs(CartState::paymentDialogs());
+    m_timeoutObserver.setTimeoutAction([this] {
+        if (!m_cartState)
+            return;
+        detach(m_cartState->cancelOrder(), "cancel order on time-out");
+        m_cartState->emptyCart();
+    });
     m_language = languageFromLocaleText(startLocale);
     const QString stored = m_preferences.getString(QStringLiteral("locale")).value_or(QStringLiteral("en"));
     if (stored == QLatin1String("zh") || stored == QLatin1String("en"))
@@ -52,6 +60,7 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
 AppRoot::~AppRoot() {
     // States go before the services they use; the database closes last.
     m_cartState.reset();
+    m_orderingAppState.reset();
     m_messageModel.reset();
     m_appState.reset();
     m_printerState.reset();
@@ -95,7 +104,32 @@ PrinterState *AppRoot::printerState() {
 }
 
 CartState *AppRoot::cartState() {
-    return lazy(m_cartState);
+    if (!m_cartState) {
+        CartPeers peers;
+        peers.spi = [this] {
+            return spiState();
+        };
+        peers.anz = [this] {
+            return anzState();
+        };
+        peers.windcave = [this] {
+            return windcaveState();
+        };
+        peers.linklyCloud = [this] {
+            return linklyCloudState();
+        };
+        peers.database = [this] {
+            return &database();
+        };
+        m_orderingAppState = std::make_unique<OrderingAppStateAdapter>(*appState());
+        peers.appState = m_orderingAppState.get();
+        peers.services = &services();
+        peers.socket = &socketClient();
+        // The store profile heads receipts.
+        peers.printer = makePrintFactory(m_ui, *printerState(), [this] { return appState()->storeDetail(); });
+        m_cartState = std::make_unique<CartState>(m_ui, std::move(peers));
+    }
+    return m_cartState.get();
 }
 SpiState *AppRoot::spiState() {
     return lazy(m_spiState);
@@ -190,6 +224,10 @@ void AppRoot::registerRoutes() {
         m_navigator.registerRoute(QString::fromLatin1(name), QUrl(kPage));
     m_navigator.registerRoute(QStringLiteral("/category"), QUrl(kPage),
                               QMetaType::fromType<CategoryArguments>());
+    m_navigator.registerRoute(QStringLiteral("/product"), QUrl(kPage),
+                              QMetaType::fromType<ProductArguments>());
+    m_navigator.registerRoute(QStringLiteral("/order_complete"), QUrl(kPage),
+                              QMetaType::fromType<OrderCompleteArguments>());
 }
 
 void AppRoot::start() {

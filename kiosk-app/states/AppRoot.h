@@ -20,6 +20,7 @@ class AppState;
 class Services;
 class SocketClientService;
 class CartState;
+class OrderingAppStateAdapter;
 class PrinterManager;
 class PrinterState;
 class SpiState;
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PrinterManager> m_printerManager;
     std::unique_ptr<PrinterState> m_printerState;
+    std::unique_ptr<OrderingAppStateAdapter> m_orderingAppState;
     std::unique_ptr<CartState> m_cartState;
     std::unique_ptr<SpiState> m_spiState;
     std::unique_ptr<MessageModel> m_messageModel;

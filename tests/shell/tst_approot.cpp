@@ -127,7 +127,10 @@ void TestAppRoot::statesAreMadeOnFirstUse() {
     QVERIFY(root.createdStates().isEmpty());
     auto *cart = root.cartState();
     QCOMPARE(root.cartState(), cart);
-    QCOMPARE(root.createdStates(), QStringList{QStringLiteral("CartState")});
+    // The cart brings what it works with, and nothing is made twice.
+    QVERIFY(root.createdStates().contains(QStringLiteral("CartState")));
+    QVERIFY(!root.createdStates().contains(QStringLiteral("MessageModel")));
+    QCOMPARE(root.createdStates().count(QStringLiteral("CartState")), 1);
     QCOMPARE(AppRoot::current(), &root);
 }
 

@@ -71,7 +71,10 @@ QCoro::Task<QVariant> Dialogs::show(const QString &name, const QVariantMap &argu
     const int id = openInternal(name, arguments, options, waiter);
     if (id == 0)
         co_return QVariant{};
-    co_return co_await WaiterAwaitable<Waiter>{std::move(waiter)};
+    // A named awaitable: g++ 12 mishandles the lifetime of a temporary awaited in a co_return.
+    WaiterAwaitable<Waiter> closing{std::move(waiter)};
+    QVariant result = co_await closing;
+    co_return result;
 }
 
 void Dialogs::finish(int id, const QVariant &result) {
