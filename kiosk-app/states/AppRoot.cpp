@@ -43,10 +43,12 @@ AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databas
     , m_timeoutObserver(m_navigator, m_dialogs) {
     m_timeoutObserver.setPausingDialogs(CartState::paymentDialogs());
     m_timeoutObserver.setTimeoutAction([this] {
-        if (!m_cartState)
-            return;
-        detach(m_cartState->cancelOrder(), "cancel order on time-out");
-        m_cartState->emptyCart();
+        if (m_cartState) {
+            detach(m_cartState->cancelOrder(), "cancel order on time-out");
+            m_cartState->emptyCart();
+        }
+        // The next customer starts in English.
+        appState()->setLocale(QStringLiteral("en"));
     });
     m_language = languageFromLocaleText(startLocale);
     const QString stored = m_preferences.getString(QStringLiteral("locale")).value_or(QStringLiteral("en"));
