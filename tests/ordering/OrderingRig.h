@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TaskRunner.h"
+
 #include "FakeBackend.h"
 #include "FakeOrderingAppState.h"
 #include "FakeProviderStates.h"
@@ -48,38 +50,6 @@ inline QString storePath(const char *version, const QString &rest) {
 // A stable product id (the database wants a UUID) for a short tag.
 inline QString pid(const QString &tag) {
     return QUuid::createUuidV5(QUuid(), tag).toString(QUuid::WithoutBraces);
-}
-
-// Runs a task to its end in a nested event loop and hands back its value or rethrows what it threw.
-template<typename T>
-T runTask(QCoro::Task<T> task, int limitMs = 10000) {
-    QEventLoop loop;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
-    std::exception_ptr error;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await std::move(task);
-            else
-                result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto runner = body();
-    if (!done) {
-        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        throw std::runtime_error("task did not finish in time");
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
 }
 
 // The keys of a JSON object text at its top level, in the order written.
