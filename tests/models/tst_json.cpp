@@ -22,6 +22,8 @@ private slots:
     void orderedKeepsInsertionOrder();
     void escapingMatchesQJsonDocument();
     void numbersMatchQJsonDocument_data();
+    void integerOfADoubleNeverOverflows_data();
+    void integerOfADoubleNeverOverflows();
     void numbersMatchQJsonDocument();
     void roundTripsThroughQJsonValue();
 };
@@ -222,6 +224,23 @@ void TstJson::roundTripsThroughQJsonValue() {
     QCOMPARE(o.toJsonObject(), source);
     QCOMPARE(QJsonDocument::fromJson(o.toJson()).object(), source);
     QCOMPARE(o["a"].at(0).kind(), OrderedJson::Kind::Integer);
+}
+
+void TstJson::integerOfADoubleNeverOverflows_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("integer");
+    QTest::newRow("whole") << 1250.0 << qint64(1250);
+    QTest::newRow("fraction") << -7.9 << qint64(-7);
+    QTest::newRow("huge") << 1e300 << qint64(0);
+    QTest::newRow("2^63") << 9223372036854775808.0 << qint64(0);
+    QTest::newRow("nan") << std::nan("") << qint64(0);
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << qint64(0);
+}
+
+void TstJson::integerOfADoubleNeverOverflows() {
+    QFETCH(double, value);
+    QFETCH(qint64, integer);
+    QCOMPARE(OrderedJson(value).toInteger(), integer);
 }
 
 QTEST_GUILESS_MAIN(TstJson)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -72,7 +74,13 @@ public:
     [[nodiscard]] const OrderedJson &operator[](const QString &key) const;
 
     [[nodiscard]] bool toBool() const { return m_bool; }
-    [[nodiscard]] qint64 toInteger() const { return m_kind == Kind::Double ? qint64(m_double) : m_int; }
+    // A double converts only when it is finite and fits; anything else is 0.
+    [[nodiscard]] qint64 toInteger() const {
+        if (m_kind != Kind::Double)
+            return m_int;
+        constexpr double kLimit = 9223372036854775808.0; // 2^63
+        return std::isfinite(m_double) && m_double > -kLimit && m_double < kLimit ? qint64(m_double) : 0;
+    }
     [[nodiscard]] double toDouble() const { return m_kind == Kind::Integer ? double(m_int) : m_double; }
     [[nodiscard]] const QString &toString() const { return m_string; }
 
