@@ -1,5 +1,7 @@
 #include "FirestoreRestStore.h"
 
+#include "service/BoundedReply.h"
+
 #include "utils/Constants.h"
 #include "utils/Task.h"
 
@@ -16,15 +18,6 @@
 Q_LOGGING_CATEGORY(lcDocumentStore, "vornex.documentstore")
 
 namespace {
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (!reply)
-            return;
-        reply->disconnect();
-        reply->deleteLater();
-    }
-};
-
 OrderedJson typed(const char *kind, OrderedJson value) {
     OrderedJson o = OrderedJson::object();
     o.insert(QString::fromLatin1(kind), std::move(value));
@@ -227,31 +220,12 @@ QCoro::Task<QByteArray> FirestoreRestStore::call(QByteArray verb, QUrl url, QByt
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
 
-    bool timedOut = false;
-    bool tooLarge = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.sendCustomRequest(request, verb, body));
+    ReplyPtr reply(m_network.sendCustomRequest(request, verb, body));
     QNetworkReply *raw = reply.get();
-    QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    const qint64 cap = m_maxReplyBytes;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, &tooLarge, cap](qint64 received, qint64) {
-                         if (received > cap && !tooLarge) {
-                             tooLarge = true;
-                             raw->abort();
-                         }
-                     });
-    timer.start(m_transferTimeout);
-    co_await raw;
-    timer.stop();
-
-    if (timedOut)
+    const ReplyEnd end = co_await awaitBounded(raw, m_transferTimeout, m_maxReplyBytes);
+    if (end == ReplyEnd::TimedOut)
         throw DocumentStoreError(QStringLiteral("document store did not answer in time"));
-    if (tooLarge)
+    if (end == ReplyEnd::TooLarge)
         throw DocumentStoreError(QStringLiteral("document store reply too large"));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

@@ -1,5 +1,7 @@
 #include "Services.h"
 
+#include "service/BoundedReply.h"
+
 #include "db/AppDatabase.h"
 #include "db/SyncJobDB.h"
 #include "utils/Constants.h"
@@ -20,15 +22,6 @@
 Q_LOGGING_CATEGORY(lcService, "vornex.service")
 
 namespace {
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (!reply)
-            return;
-        reply->disconnect();
-        reply->deleteLater();
-    }
-};
-
 bool sameOrigin(const QUrl &a, const QUrl &b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
@@ -109,33 +102,15 @@ QCoro::Task<ApiResponse> Services::send(HttpMethod method, QUrl url, std::option
     if (withBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
 
-    bool timedOut = false;
-    bool tooLarge = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.sendCustomRequest(
-        request, httpMethodName(method), withBody ? body.value_or(QByteArray()) : QByteArray()));
+    ReplyPtr reply(m_network.sendCustomRequest(request, httpMethodName(method),
+                                               withBody ? body.value_or(QByteArray()) : QByteArray()));
     QNetworkReply *raw = reply.get();
-    QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, &tooLarge, this](qint64 received, qint64) {
-                         if (received > m_maxReplyBytes && !tooLarge) {
-                             tooLarge = true;
-                             raw->abort();
-                         }
-                     });
-    timer.start(m_transferTimeout);
-    co_await raw;
-    timer.stop();
-
-    if (timedOut) {
+    const ReplyEnd end = co_await awaitBounded(raw, m_transferTimeout, m_maxReplyBytes);
+    if (end == ReplyEnd::TimedOut) {
         qCDebug(lcService) << "request timed out:" << url.path();
         throw ApiError(ApiError::Kind::Timeout, QStringLiteral("request timed out"));
     }
-    if (tooLarge) {
+    if (end == ReplyEnd::TooLarge) {
         qCDebug(lcService) << "reply larger than" << m_maxReplyBytes << "bytes:" << url.path();
         throw ApiError(ApiError::Kind::NoResponse, QStringLiteral("reply too large"));
     }
