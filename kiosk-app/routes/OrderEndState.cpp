@@ -1,5 +1,6 @@
 #include "OrderEndState.h"
 
+#include "routes/RouteArguments.h"
 #include "states/AppState.h"
 #include "utils/Constants.h"
 #include "utils/ui/Navigator.h"
@@ -34,7 +35,9 @@ void OrderEndState::setSeconds(int seconds) {
 }
 
 void OrderEndState::setOrder(const QVariant &order) {
-    if (order.canConvert<Order>())
+    if (order.canConvert<OrderCompleteArguments>())
+        setOrder(order.value<OrderCompleteArguments>().order);
+    else if (order.canConvert<Order>())
         setOrder(order.value<Order>());
 }
 
