@@ -180,9 +180,9 @@ QCoro::Task<> CartPageState::_checkExistedOrder() {
                           {QStringLiteral("createDateTo"), now.toString(format)}};
         Request request = m_request;
         try {
-            co_await request(HttpMethod::Get,
-                             QStringLiteral("/store/") + storeId + QStringLiteral("/order/pageList"),
-                             std::move(options));
+            const QString path = QStringLiteral("/store/") + storeId + QStringLiteral("/order/pageList");
+            auto sent = request(HttpMethod::Get, path, std::move(options));
+            co_await std::move(sent);
         } catch (const std::exception &e) {
             qCDebug(lcCartPage) << "Failed to check existing orders: " << e.what();
         }
@@ -214,7 +214,9 @@ QCoro::Task<> CartPageState::_onScanTableQRCode() {
     QPointer<CartState> cart = m_cart;
     if (!cart)
         co_return;
-    const QVariant closed = co_await cart->element().dialogs().show(QStringLiteral("TableScanDialog"));
+    const QString name = QStringLiteral("TableScanDialog");
+    auto shown = cart->element().dialogs().show(name);
+    const QVariant closed = co_await std::move(shown);
     Q_UNUSED(closed)
     if (!self || !cart)
         co_return;
@@ -313,4 +315,57 @@ void CartPageState::confirmEmptyCart() {
 void CartPageState::addMore() {
     if (m_cart)
         m_cart->element().navigator().pop();
+}
+
+void CartPageState::editNote() {
+    detach(_editNote(), "note keyboard");
+}
+
+QCoro::Task<> CartPageState::_editNote() {
+    QPointer self(this);
+    QPointer<CartState> cart = m_cart;
+    if (!cart)
+        co_return;
+    const QString name = QStringLiteral("TextEditingDialog");
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("text"), m_noteText);
+    auto shown = cart->element().dialogs().show(name, arguments);
+    const QVariant typed = co_await std::move(shown);
+    if (self && typed.typeId() == QMetaType::QString)
+        updateNote(typed.toString());
+}
+
+int CartPageState::indexOfLine(const QString &lineId) const {
+    if (!m_cart || lineId.isEmpty())
+        return -1;
+    const QList<CartItem> &items = m_cart->items();
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).itemUuid == lineId)
+            return i;
+    }
+    return -1;
+}
+
+QString CartPageState::lineName(const QString &lineId) const {
+    const int index = indexOfLine(lineId);
+    return index < 0 ? QString()
+                     : m_cart->items().at(index).product.getNameByLocale(
+                           LocalizedTexts::instance()->languageCode());
+}
+
+void CartPageState::editLine(const QString &lineId) {
+    const int index = indexOfLine(lineId);
+    if (index < 0)
+        return;
+    m_cart->element().dialogs().open(
+        QStringLiteral("ProductDialog"),
+        {{QStringLiteral("line"), QVariant::fromValue(m_cart->items().at(index))}});
+}
+
+bool CartPageState::removeLine(const QString &lineId) {
+    const int index = indexOfLine(lineId);
+    if (index < 0)
+        return false;
+    m_cart->removeFromCart(index);
+    return true;
 }

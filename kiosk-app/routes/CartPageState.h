@@ -98,6 +98,8 @@ public:
     Q_INVOKABLE void afterFirstFrame();
     // The note the customer typed in the keyboard dialog (at most 30 characters).
     Q_INVOKABLE void updateNote(const QString &text);
+    // Opens the keyboard dialog on the note; what it hands back becomes the note.
+    Q_INVOKABLE void editNote();
     Q_INVOKABLE void tapTile(int index);
     Q_INVOKABLE void checkout();
     // The order note is the scanned code, then " " and the typed note when there is one; without a
@@ -106,6 +108,10 @@ public:
     // Confirmed in the empty-cart dialog: empties the cart and closes the page.
     Q_INVOKABLE void confirmEmptyCart();
     Q_INVOKABLE void addMore();
+    // The line's product name, and edit / remove by line id (a line gone meanwhile is left alone).
+    [[nodiscard]] Q_INVOKABLE QString lineName(const QString &lineId) const;
+    Q_INVOKABLE void editLine(const QString &lineId);
+    Q_INVOKABLE bool removeLine(const QString &lineId);
 
     QCoro::Task<> _checkExistedOrder();
     QCoro::Task<> _onScanTableQRCode();
@@ -114,6 +120,8 @@ signals:
     void changed();
 
 private:
+    [[nodiscard]] int indexOfLine(const QString &lineId) const;
+    QCoro::Task<> _editNote();
     bool validateNames(bool store);
     void _setDefaultPaymentMethod();
     void _handleSubmitOrder();

@@ -49,6 +49,12 @@ QVariantList MenuPageState::categories() const {
     return rows;
 }
 
+QString MenuPageState::logoUrl() const {
+    if (!m_app || !m_app->storeDetail())
+        return {};
+    return m_app->storeDetail()->logoImgUrl.value_or(QString());
+}
+
 void MenuPageState::showProducts(const QList<Product> &products) {
     const QList<Product> orderable =
         MenuRules::orderableProducts(products, m_cart ? m_cart->orderType() : OrderType::DINEIN);
@@ -72,7 +78,8 @@ void MenuPageState::start() {
 
 QCoro::Task<> MenuPageState::loadMenuCategories() {
     QPointer self(this);
-    if (m_app && !m_app->menuCategoriesLoaded()) {
+    // Without a store profile there is no menu to fetch yet; the page shows what it has.
+    if (m_app && !m_app->menuCategoriesLoaded() && m_app->storeDetail()) {
         QPointer<AppState> app = m_app;
         co_await app->searchCurrentMenuCategory();
         if (!self)
@@ -142,4 +149,17 @@ void MenuPageState::openSettings() {
 void MenuPageState::callService() {
     if (m_app)
         detach(m_app->callService(), "call service");
+}
+
+QCoro::Task<> MenuPageState::_showProductDialog(Product product, int row) {
+    QPointer self(this);
+    QPointer<CartState> cart = m_cart;
+    const QString name = QStringLiteral("ProductDialog");
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("line"), QVariant::fromValue(MenuRules::freshLine(product)));
+    auto shown = cart->element().dialogs().show(name, arguments);
+    const QVariant added = co_await std::move(shown);
+    // The editor closes the dialog with true once the line is in the cart: then the tile flies.
+    if (self && added.toBool())
+        emit flyToCart(row);
 }

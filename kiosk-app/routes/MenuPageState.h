@@ -25,6 +25,8 @@ class MenuPageState : public QObject {
     Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId NOTIFY categoriesChanged)
     // The selected category's orderable products, as the grid shows them.
     Q_PROPERTY(ProductGridModel *products READ products CONSTANT)
+    // The store logo's address, empty without one.
+    Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY categoriesChanged)
     // The selected category has no orderable product at all.
     Q_PROPERTY(bool noProducts READ noProducts NOTIFY categoriesChanged)
 public:
@@ -39,6 +41,7 @@ public:
     [[nodiscard]] QVariantList categories() const;
     [[nodiscard]] QString selectedCategoryId() const { return m_selectedCategoryId; }
     [[nodiscard]] ProductGridModel *products() { return &m_grid; }
+    [[nodiscard]] QString logoUrl() const;
     [[nodiscard]] bool noProducts() const { return m_orderable == 0; }
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -62,6 +65,7 @@ signals:
 
 private:
     QCoro::Task<> loadMenuCategories();
+    QCoro::Task<> _showProductDialog(Product product, int row);
     void showProducts(const QList<Product> &products);
 
     QPointer<AppState> m_app;

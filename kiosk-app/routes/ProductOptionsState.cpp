@@ -4,6 +4,8 @@
 #include "TextLimits.h"
 #include "l10n/LocalizedTexts.h"
 #include "states/CartState.h"
+#include "utils/Task.h"
+#include "utils/ui/Dialogs.h"
 #include "utils/ui/UiServices.h"
 
 namespace {
@@ -200,4 +202,22 @@ bool ProductOptionsState::confirm() {
     else
         emit closeCategoryPage();
     return true;
+}
+
+void ProductOptionsState::editNote() {
+    detach(_editNote(), "note keyboard");
+}
+
+QCoro::Task<> ProductOptionsState::_editNote() {
+    QPointer self(this);
+    QPointer<CartState> cart = m_cart;
+    if (!cart)
+        co_return;
+    const QString name = QStringLiteral("TextEditingDialog");
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("text"), m_note);
+    auto shown = cart->element().dialogs().show(name, arguments);
+    const QVariant typed = co_await std::move(shown);
+    if (self && typed.typeId() == QMetaType::QString)
+        updateNote(typed.toString());
 }

@@ -2,6 +2,7 @@
 
 #include "OptionsEditor.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,8 @@ public:
 
     // Takes the note typed so far; text past the 30th character is not taken.
     Q_INVOKABLE void updateNote(const QString &text);
+    // Opens the keyboard dialog on the note; what it hands back becomes the note.
+    Q_INVOKABLE void editNote();
     Q_INVOKABLE void tapSingle(int optionIdx, int valueIdx);
     Q_INVOKABLE void tapToggle(int optionIdx, int valueIdx);
     Q_INVOKABLE void stepUp(int optionIdx, int valueIdx);
@@ -77,6 +80,7 @@ signals:
     void closeCategoryPage();
 
 private:
+    QCoro::Task<> _editNote();
     void showToast(const QString &text, bool bottom);
     void afterTap(const OptionsEditor::TapResult &result);
 
