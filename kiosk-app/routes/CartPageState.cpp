@@ -1,5 +1,6 @@
 #include "CartPageState.h"
 
+#include "CartLineHandle.h"
 #include "MoneyText.h"
 #include "TextLimits.h"
 #include "l10n/LocalizedTexts.h"

@@ -120,6 +120,7 @@ signals:
     void changed();
 
 private:
+    QCoro::Task<> _editLine(CartItem line);
     [[nodiscard]] int indexOfLine(const QString &lineId) const;
     QCoro::Task<> _editNote();
     bool validateNames(bool store);

@@ -1,5 +1,6 @@
 #include "MenuPageState.h"
 
+#include "CartLineHandle.h"
 #include "MenuRules.h"
 #include "l10n/LocalizedTexts.h"
 #include "states/AppState.h"
@@ -155,8 +156,10 @@ QCoro::Task<> MenuPageState::_showProductDialog(Product product, int row) {
     QPointer self(this);
     QPointer<CartState> cart = m_cart;
     const QString name = QStringLiteral("ProductDialog");
+    // Lives until the dialog has closed, also when the page went away meanwhile.
+    auto handle = std::make_unique<CartLineHandle>(MenuRules::freshLine(product));
     QVariantMap arguments;
-    arguments.insert(QStringLiteral("line"), QVariant::fromValue(MenuRules::freshLine(product)));
+    arguments.insert(QStringLiteral("line"), QVariant::fromValue<QObject *>(handle.get()));
     auto shown = cart->element().dialogs().show(name, arguments);
     const QVariant added = co_await std::move(shown);
     // The editor closes the dialog with true once the line is in the cart: then the tile flies.

@@ -1,5 +1,6 @@
 #include "ProductOptionsState.h"
 
+#include "CartLineHandle.h"
 #include "MoneyText.h"
 #include "TextLimits.h"
 #include "l10n/LocalizedTexts.h"
@@ -52,7 +53,9 @@ QVariant ProductOptionsState::line() const {
 }
 
 void ProductOptionsState::setLine(const QVariant &line) {
-    if (line.canConvert<CartItem>())
+    if (auto *handle = qobject_cast<CartLineHandle *>(line.value<QObject *>()))
+        setLine(handle->line());
+    else if (line.canConvert<CartItem>())
         setLine(line.value<CartItem>());
 }
 

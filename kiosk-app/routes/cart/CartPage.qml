@@ -17,7 +17,13 @@ Rectangle {
     }
     Component.onCompleted: {
         cartState.start()
-        Qt.callLater(cartState.afterFirstFrame)
+        firstFrame.start()
+    }
+    // The default method and the scan dialog come after the page is first shown.
+    Timer {
+        id: firstFrame
+        interval: 0
+        onTriggered: cartState.afterFirstFrame()
     }
     PointHandler {
         onActiveChanged: if (!active) TimeoutRouteObserver.resetTimeout()
@@ -55,7 +61,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 height: 72
                 outlined: true
-                text: Tr.addMore
+                text: Tr.byKey("addMore")
                 onClicked: cartState.addMore()
             }
             IconButton {
@@ -109,7 +115,7 @@ Rectangle {
             visible: !cartState.loading && cartState.noMethods
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: Tr.noPaymentMethods
+            text: Tr.byKey("noPaymentMethods")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textBody
             color: Theme.surfaceContent
@@ -131,7 +137,7 @@ Rectangle {
                 height: parent.height - 24
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                text: cartState.noteText.length > 0 ? cartState.noteText : Tr.addNote
+                text: cartState.noteText.length > 0 ? cartState.noteText : Tr.byKey("addNote")
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textBody
                 color: cartState.noteText.length > 0 ? Theme.surfaceContent : Theme.muted
@@ -198,7 +204,7 @@ Rectangle {
             NameField {
                 objectName: "cart.firstName"
                 width: (parent.width - 16) / 2
-                hint: Tr.firstNameHint
+                hint: Tr.byKey("firstNameHint")
                 value: cartState.firstName
                 counterText: cartState.firstNameCounter
                 error: cartState.firstNameError
@@ -207,7 +213,7 @@ Rectangle {
             NameField {
                 objectName: "cart.lastName"
                 width: (parent.width - 16) / 2
-                hint: Tr.lastNameHint
+                hint: Tr.byKey("lastNameHint")
                 value: cartState.lastName
                 counterText: cartState.lastNameCounter
                 error: cartState.lastNameError
@@ -215,6 +221,7 @@ Rectangle {
             }
         }
         component Summary: Column {
+            id: summary
             property bool compact: false
             spacing: 6
             Row {
@@ -229,7 +236,7 @@ Rectangle {
                 Text {
                     width: parent.width / 2
                     horizontalAlignment: Text.AlignRight
-                    text: Tr.subtotal
+                    text: Tr.byKey("subtotal")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textBody
                     color: Theme.surfaceContent
@@ -240,7 +247,7 @@ Rectangle {
                 width: parent.width
                 Text {
                     width: parent.width / 2
-                    text: Tr.gstIncluded
+                    text: Tr.byKey("gstIncluded")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textSmall
                     color: Theme.muted
@@ -250,7 +257,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignRight
                     text: cartState.totalText
                     font.family: Theme.fontFamily
-                    font.pixelSize: parent.parent.compact ? Theme.textTitle : Theme.textHeadline
+                    font.pixelSize: summary.compact ? Theme.textTitle : Theme.textHeadline
                     font.bold: true
                     color: Theme.surfaceContent
                 }
@@ -408,13 +415,13 @@ Rectangle {
                         objectName: confirmBox.scope + ".cancel"
                         width: 240
                         outlined: true
-                        text: Tr.cancel
+                        text: Tr.byKey("cancel")
                         onClicked: confirmBox.visible = false
                     }
                     KioskButton {
                         objectName: confirmBox.scope + ".confirm"
                         width: 240
-                        text: Tr.confirm
+                        text: Tr.byKey("confirm")
                         onClicked: {
                             confirmBox.visible = false
                             confirmBox.confirmed()
@@ -427,14 +434,14 @@ Rectangle {
     Confirm {
         id: emptyConfirm
         scope: "cart.emptyConfirm"
-        message: Tr.emptyCartConfirm
+        message: Tr.byKey("emptyCartConfirm")
         onConfirmed: cartState.confirmEmptyCart()
     }
     Confirm {
         id: removeConfirm
         property string lineId
         scope: "cart.removeConfirm"
-        message: Tr.confirmRemoveItem
+        message: Tr.byKey("confirmRemoveItem")
         detail: visible ? cartState.lineName(lineId) : ""
         onConfirmed: cartState.removeLine(lineId)
     }

@@ -9,8 +9,8 @@ Rectangle {
     signal done(var value)
 
     property string scanned
-    width: 0.7 * (parent ? parent.width : 1080)
-    height: 80 + 0.3 * (parent ? parent.height : 1920)
+    width: 0.7 * dialog.Window.width
+    height: 80 + 0.3 * dialog.Window.height
     radius: Theme.radiusM
     color: Theme.surface
 
@@ -33,7 +33,7 @@ Rectangle {
             anchors.right: close.left
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
-            text: Tr.scanBuzzer
+            text: Tr.byKey("scanBuzzer")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textBody
             font.bold: true

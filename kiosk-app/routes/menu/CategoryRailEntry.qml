@@ -5,9 +5,9 @@ import Vornex
 // One entry of the menu rail: a round picture with a ring when selected, and the name.
 Item {
     id: entry
-    required property string name
-    required property string imgUrl
-    required property bool selected
+    property string name
+    property string imgUrl
+    property bool selected
     property bool showPhoto: true
     readonly property bool hasImage: showPhoto && imgUrl.length > 0
     readonly property int imageSize: selected ? 112 : 84

@@ -96,15 +96,21 @@ Rectangle {
             clip: true
             boundsBehavior: Flickable.DragOverBounds
             model: menuState.categories
-            delegate: CategoryRailEntry {
+            delegate: Item {
+                id: railCell
                 required property var modelData
                 required property int index
-                objectName: "menu.category:" + modelData.id
-                name: modelData.name
-                imgUrl: modelData.imgUrl
-                selected: modelData.selected
-                showPhoto: page.showPhoto
-                onTapped: menuState.selectCategory(index)
+                width: railList.width
+                height: railEntry.height
+                CategoryRailEntry {
+                    id: railEntry
+                    objectName: "menu.category:" + railCell.modelData.id
+                    name: railCell.modelData.name
+                    imgUrl: railCell.modelData.imgUrl
+                    selected: railCell.modelData.selected
+                    showPhoto: page.showPhoto
+                    onTapped: menuState.selectCategory(railCell.index)
+                }
             }
         }
     }
@@ -126,6 +132,8 @@ Rectangle {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             anchors.topMargin: 12
+            anchors.bottomMargin: 0
+            bottomMargin: 140
             clip: true
             visible: !menuState.noProducts
             model: menuState.products
@@ -133,7 +141,6 @@ Rectangle {
             readonly property int columnCount: page.gridView ? items.columns : 1
             cellWidth: width / columnCount
             cellHeight: cellWidth / items.ratio
-            footer: Item { height: 140; width: 1 }
             delegate: Item {
                 id: cell
                 required property int index
@@ -160,7 +167,7 @@ Rectangle {
         Text {
             anchors.centerIn: parent
             visible: menuState.noProducts
-            text: Tr.noProductsAvailable
+            text: Tr.byKey("noProductsAvailable")
             font.family: Theme.fontFamily
             font.pixelSize: 18
             color: Theme.surfaceContent
@@ -178,7 +185,7 @@ Rectangle {
             color: cartArea.pressed ? Qt.darker(Theme.secondary, 1.2) : Theme.secondary
             Text {
                 anchors.centerIn: parent
-                text: Tr.viewCart + " (" + CartState.cartTotalQuantity + ")"
+                text: Tr.byKey("viewCart") + " (" + CartState.cartTotalQuantity + ")"
                 font.family: Theme.fontFamily
                 font.pixelSize: 20
                 font.bold: true

@@ -45,7 +45,7 @@ Rectangle {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Tr.orderSuccessful
+                text: Tr.byKey("orderSuccessful")
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textHeadline
                 font.bold: true
@@ -58,7 +58,7 @@ Rectangle {
                 spacing: 16
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: Tr.callYourName
+                    text: Tr.byKey("callYourName")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textTitle
                     color: Theme.muted
@@ -67,7 +67,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
-                    text: endState.customerName.length > 0 ? endState.customerName : Tr.namePlaceholder
+                    text: endState.customerName.length > 0 ? endState.customerName : Tr.byKey("namePlaceholder")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textHeadline
                     font.bold: true
@@ -88,7 +88,7 @@ Rectangle {
                         Text {
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: Tr.scanTheQrCode
+                            text: Tr.byKey("scanTheQrCode")
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.textSmall
                             color: Theme.surfaceContent
@@ -96,7 +96,7 @@ Rectangle {
                         Text {
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: Tr.toGetReceipt
+                            text: Tr.byKey("toGetReceipt")
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.textSmall
                             color: Theme.surfaceContent
@@ -120,7 +120,7 @@ Rectangle {
                 spacing: 16
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: Tr.orderNumberTitle
+                    text: Tr.byKey("orderNumberTitle")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textTitle
                     color: Theme.muted
@@ -137,7 +137,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: Tr.scanToGetReceipt
+                    text: Tr.byKey("scanToGetReceipt")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textBody
                     color: Theme.surfaceContent
@@ -164,7 +164,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 outlined: true
                 fill: AppState.themeColor
-                text: Tr.orderAgain + " (" + endState.seconds + ")"
+                text: Tr.byKey("orderAgain") + " (" + endState.seconds + ")"
                 onClicked: endState._backToHome()
             }
         }

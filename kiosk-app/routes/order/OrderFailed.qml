@@ -32,7 +32,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: Tr.orderFailed
+            text: Tr.byKey("orderFailed")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textHeadline
             color: "white"
@@ -42,7 +42,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 320
             fill: Theme.primaryContainer
-            text: Tr.backToHome + " (" + endState.seconds + ")"
+            text: Tr.byKey("backToHome") + " (" + endState.seconds + ")"
             onClicked: endState._backToHome()
         }
     }

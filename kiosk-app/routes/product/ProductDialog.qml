@@ -8,9 +8,9 @@ Rectangle {
     required property var arguments
     signal done(var value)
 
-    readonly property var line: arguments.line
-    width: (AppState.optionPhotoMode === SettingEnums.SHOW ? 0.9 : 0.73) * (parent ? parent.width : 1080)
-    height: Math.max(400, 0.65 * (parent ? parent.height : 1920)) + 83
+    readonly property var line: dialog.arguments.line
+    width: (AppState.optionPhotoMode === SettingEnums.SHOW ? 0.9 : 0.73) * dialog.Window.width
+    height: Math.max(400, 0.65 * dialog.Window.height) + 83
     radius: Theme.radiusM
     color: Theme.surface
     clip: true
@@ -25,7 +25,7 @@ Rectangle {
         height: 80
         Text {
             anchors.centerIn: parent
-            width: 0.6 * (dialog.parent ? dialog.parent.width : 1080)
+            width: 0.6 * dialog.Window.width
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             text: editor.productName

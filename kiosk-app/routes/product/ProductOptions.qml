@@ -38,37 +38,38 @@ Item {
         spacing: 10
         Repeater {
             model: flow.option.values
-            delegate: Loader {
-                id: valueLoader
+            delegate: Item {
+                id: valueCell
                 required property var modelData
-                sourceComponent: modelData.view === "stepper" ? stepper : valueButton
-                Component {
+                readonly property bool stepper: modelData.view === "stepper"
+                readonly property string controlName: editor.scope + ".value:" + flow.optionIdx + "." + modelData.valueIdx
+                width: 140
+                height: stepper ? stepperCard.height : valueButton.height
+                OptionValueButton {
                     id: valueButton
-                    OptionValueButton {
-                        objectName: editor.scope + ".value:" + flow.optionIdx + "." + valueLoader.modelData.valueIdx
-                        name: valueLoader.modelData.name
-                        priceText: valueLoader.modelData.priceText
-                        chosen: valueLoader.modelData.chosen
-                        imgUrl: valueLoader.modelData.imgUrl
-                        showPhoto: editor.showPhoto
-                        showPrice: valueLoader.modelData.view === "toggle"
-                        onTapped: valueLoader.modelData.view === "single"
-                                  ? optionsState.tapSingle(flow.optionIdx, valueLoader.modelData.valueIdx)
-                                  : optionsState.tapToggle(flow.optionIdx, valueLoader.modelData.valueIdx)
-                    }
+                    visible: !valueCell.stepper
+                    objectName: valueCell.stepper ? "" : valueCell.controlName
+                    name: valueCell.modelData.name
+                    priceText: valueCell.modelData.priceText
+                    chosen: valueCell.modelData.chosen
+                    imgUrl: valueCell.modelData.imgUrl
+                    showPhoto: editor.showPhoto
+                    showPrice: valueCell.modelData.view === "toggle"
+                    onTapped: valueCell.modelData.view === "single"
+                              ? optionsState.tapSingle(flow.optionIdx, valueCell.modelData.valueIdx)
+                              : optionsState.tapToggle(flow.optionIdx, valueCell.modelData.valueIdx)
                 }
-                Component {
-                    id: stepper
-                    OptionStepperCard {
-                        controlName: editor.scope + ".value:" + flow.optionIdx + "." + valueLoader.modelData.valueIdx
-                        name: valueLoader.modelData.name
-                        priceText: valueLoader.modelData.priceText
-                        quantity: valueLoader.modelData.quantity
-                        imgUrl: valueLoader.modelData.imgUrl
-                        showPhoto: editor.showPhoto
-                        onMinus: optionsState.stepDown(flow.optionIdx, valueLoader.modelData.valueIdx)
-                        onPlus: optionsState.stepUp(flow.optionIdx, valueLoader.modelData.valueIdx)
-                    }
+                OptionStepperCard {
+                    id: stepperCard
+                    visible: valueCell.stepper
+                    controlName: valueCell.stepper ? valueCell.controlName : ""
+                    name: valueCell.modelData.name
+                    priceText: valueCell.modelData.priceText
+                    quantity: valueCell.modelData.quantity
+                    imgUrl: valueCell.modelData.imgUrl
+                    showPhoto: editor.showPhoto
+                    onMinus: optionsState.stepDown(flow.optionIdx, valueCell.modelData.valueIdx)
+                    onPlus: optionsState.stepUp(flow.optionIdx, valueCell.modelData.valueIdx)
                 }
             }
         }
@@ -125,7 +126,7 @@ Item {
                             }
                             Text {
                                 visible: optionRow.modelData.required
-                                text: Tr.required
+                                text: Tr.byKey("required")
                                 lineHeight: 1.5
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
@@ -195,7 +196,7 @@ Item {
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 visible: tabHeader.modelData.required
-                                text: Tr.required
+                                text: Tr.byKey("required")
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 13
                                 color: "red"
@@ -233,7 +234,7 @@ Item {
                     height: 64
                     radius: 32
                     icon: "arrow_back"
-                    text: Tr.prev
+                    text: Tr.byKey("prev")
                     textSize: 20
                     fill: editor.currentTab > 0 ? Theme.secondary : Theme.surface
                     content: editor.currentTab > 0 ? Theme.secondaryContent : Theme.surfaceContent
@@ -246,7 +247,7 @@ Item {
                     width: 140
                     height: 64
                     radius: 32
-                    text: Tr.next
+                    text: Tr.byKey("next")
                     textSize: 20
                     readonly property bool canMove: editor.currentTab < optionsState.options.length - 1
                     fill: canMove ? Theme.secondary : Theme.surface
@@ -271,7 +272,7 @@ Item {
                 anchors.leftMargin: 16
                 anchors.right: counter.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: optionsState.note.length > 0 ? optionsState.note : Tr.note
+                text: optionsState.note.length > 0 ? optionsState.note : Tr.byKey("note")
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pixelSize: 24

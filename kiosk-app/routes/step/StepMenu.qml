@@ -37,7 +37,7 @@ Rectangle {
             anchors.left: back.right
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            text: Tr.selectCategory
+            text: Tr.byKey("selectCategory")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textTitle
             color: "white"
@@ -50,7 +50,7 @@ Rectangle {
             height: 64
             radius: 32
             textSize: 20
-            text: Tr.viewCart + " (" + CartState.cartTotalQuantity + ")"
+            text: Tr.byKey("viewCart") + " (" + CartState.cartTotalQuantity + ")"
             onClicked: stepState.viewCart()
         }
     }
