@@ -6,6 +6,7 @@
 #include "utils/Preferences.h"
 #include "utils/Task.h"
 #include "utils/json/EnumText.h"
+#include "utils/json/OrderedJson.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -176,27 +177,33 @@ QCoro::Task<> OfflineSyncScheduler::doSyncWork() {
 }
 
 QByteArray OfflineSyncScheduler::transformOrderPayload(const QString &payload) {
-    QJsonObject order = QJsonDocument::fromJson(payload.toUtf8()).object();
-    if (order.contains(QLatin1String("items"))) {
-        QJsonArray items = order.value(QLatin1String("items")).toArray();
-        for (auto it = items.begin(); it != items.end(); ++it) {
-            QJsonObject item = it->toObject();
-            if (!item.value(QLatin1String("product")).isObject())
-                continue;
-            QJsonObject product = item.value(QLatin1String("product")).toObject();
-            if (!product.contains(QLatin1String("config")) || product.value(QLatin1String("config")).isNull())
-                continue;
-            const QJsonObject config = product.value(QLatin1String("config")).toObject();
-            if (config.value(QLatin1String("dynamicPrice")).toBool() &&
-                !product.contains(QLatin1String("measureType")))
-                product.insert(QStringLiteral("measureType"), config.value(QLatin1String("measureType")));
-            for (const char *key :
-                 {"config", "stock", "originalPrice", "sortOrder", "options", "printZone", "productMenuTags"})
-                product.remove(QLatin1String(key));
-            item.insert(QStringLiteral("product"), product);
-            *it = item;
-        }
-        order.insert(QStringLiteral("items"), items);
+    // Edited in place with the ordered reader: every level keeps the order record's key order.
+    QString error;
+    std::optional<OrderedJson> order = OrderedJson::parse(payload.toUtf8(), &error);
+    if (!order || !order->isObject()) {
+        // The backend refuses it and the job's failures are counted, so the queue moves on.
+        qCWarning(lcSync).noquote() << "order sync payload is not a JSON object:" << error;
+        return payload.toUtf8();
     }
-    return QJsonDocument(order).toJson(QJsonDocument::Compact);
+    OrderedJson *items = order->find(QStringLiteral("items"));
+    for (qsizetype i = 0; items && items->isArray() && i < items->size(); ++i) {
+        OrderedJson &item = items->at(i);
+        OrderedJson *product = item.isObject() ? item.find(QStringLiteral("product")) : nullptr;
+        if (!product || !product->isObject())
+            continue;
+        const OrderedJson *config = product->find(QStringLiteral("config"));
+        if (!config || config->isNull())
+            continue;
+        const OrderedJson *dynamicPrice =
+            config->isObject() ? config->find(QStringLiteral("dynamicPrice")) : nullptr;
+        if (dynamicPrice && dynamicPrice->kind() == OrderedJson::Kind::Bool && dynamicPrice->toBool() &&
+            !product->find(QStringLiteral("measureType"))) {
+            const OrderedJson measureType = (*config)[QStringLiteral("measureType")];
+            product->insert(QStringLiteral("measureType"), measureType);
+        }
+        for (const char *key :
+             {"config", "stock", "originalPrice", "sortOrder", "options", "printZone", "productMenuTags"})
+            product->remove(QLatin1String(key));
+    }
+    return order->toJson();
 }

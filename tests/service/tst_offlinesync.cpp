@@ -45,6 +45,7 @@ private slots:
     void emptyQueueAndNoStore();
     void passesNeverOverlap();
     void transformOrderPayload();
+    void orderBodyKeepsTheRecordKeyOrder();
 
 private:
     // Queues a job straight into the file, as earlier runs may have left it.
@@ -276,6 +277,56 @@ void TestOfflineSync::transformOrderPayload() {
              (QJsonObject{{u"uuid"_s, u"p"_s}, {u"measureType"_s, u"KG"_s}, {u"price"_s, 100}}));
     QCOMPARE(items.at(1).toObject().value(u"product"_s).toObject(), plain);
     QCOMPARE(items.at(2).toObject(), (QJsonObject{{u"n"_s, 1}}));
+}
+
+// The stored sync document of an order with a priced option and a transaction, in the order
+// record's key order, and what the backend must receive: the same text with only the product's
+// catalogue keys gone (and "measureType" added for a weighed product).
+void TestOfflineSync::orderBodyKeepsTheRecordKeyOrder() {
+    const QString item =
+        uR"({"options":[{"abbreviation":"SZ","code":"size","max":1,"min":1,"name":"Size","selections":)"
+        uR"([{"quantity":1,"abbreviation":"L","cost":150,"name":"Large","price":150,"translations":)"
+        uR"([{"name":"大","languageCode":"ZH_CN"}],"value":"large"}],"translations":[],"extraCharge":150}],)"
+        uR"("printZone":{"id":"z-1","name":"Kitchen"},"product":{"uuid":"p-1","name":"Noodles \"hot\"",)"
+        uR"("imgUrl":"","description":null,"abbreviation":"ND","barcode":null,"stock":4,"price":1200,)"
+        uR"("originalPrice":1300,"sortOrder":2,"config":{"acceptDelivery":null,"acceptDineIn":"AVAILABLE",)"
+        uR"("acceptTakeaway":"AVAILABLE","dynamicPrice":true,"measureType":"KG"},"options":[],)"
+        uR"("translations":[],"type":"OPTIONAL","printZone":null,"cost":0,"categoryId":"c-1",)"
+        uR"("productMenuTags":[],"status":"ACTIVE","menuCategoryIds":[null],"menuIds":["m-1"],)"
+        uR"("gstOption":null},"quantity":1,"status":"PROCESSING","unitPrice":1350,"note":"",)"
+        uR"("itemId":"i-1"})"_s;
+    const QString sentItem =
+        uR"({"options":[{"abbreviation":"SZ","code":"size","max":1,"min":1,"name":"Size","selections":)"
+        uR"([{"quantity":1,"abbreviation":"L","cost":150,"name":"Large","price":150,"translations":)"
+        uR"([{"name":"大","languageCode":"ZH_CN"}],"value":"large"}],"translations":[],"extraCharge":150}],)"
+        uR"("printZone":{"id":"z-1","name":"Kitchen"},"product":{"uuid":"p-1","name":"Noodles \"hot\"",)"
+        uR"("imgUrl":"","description":null,"abbreviation":"ND","barcode":null,"price":1200,)"
+        uR"("translations":[],"type":"OPTIONAL","cost":0,"categoryId":"c-1",)"
+        uR"("status":"ACTIVE","menuCategoryIds":[null],"menuIds":["m-1"],)"
+        uR"("gstOption":null,"measureType":"KG"},"quantity":1,"status":"PROCESSING","unitPrice":1350,"note":"",)"
+        uR"("itemId":"i-1"})"_s;
+    const QString head =
+        uR"({"amount":1350,"subtotal":1350,"clientNote":" ","firstname":null,"lastname":null,)"
+        uR"("orderClient":"VORNEX","createdAt":1714540000000,"gstAmount":122,"uuid":"o-1","store":)"
+        uR"({"address":{"address1":"string","address2":"string","city":"string","lat":0,"lng":0,)"
+        uR"("postCode":"string","state":"string"},"id":"s-1","logoImgUrl":"string","name":"string",)"
+        uR"("phone":"string"},"items":[)"_s;
+    const QString tail =
+        uR"(],"amountPaid":1350,"orderNumber":7,"paymentStatus":"PAID","status":"PENDING","tableId":null,)"
+        uR"("takeAwayDetail":{"customerName":"Ann","phone":null,"pickUpTime":1714541800000},"type":"TAKEAWAY",)"
+        uR"("deliveryProviderAdjustment":0,"printingStatus":"NORMAL","numOfPeople":0,"promotionDiscount":0,)"
+        uR"("transactions":[{"uuid":"t-1","amount":1350,"rounding":0,"discount":0,"surcharge":0,)"
+        uR"("tradeFee":0,"change":0,"currency":"AUD","method":"CASH","type":"PAYMENT","status":"SUCCEEDED",)"
+        uR"("created":1714540001000,"order":"o-1","events":[],"metaData":{}}]})"_s;
+    addJob(1, SyncJobType::ORDER, SyncJobAction::CREATE, head + item + tail);
+    addJob(2, SyncJobType::ORDER, SyncJobAction::UPDATE, head + item + tail);
+    m_backend->on("PUT", u"/store/"_s + kStore + u"/offline/order/o-1"_s, FakeReply::json({}));
+    auto scheduler = makeScheduler();
+    runTask(scheduler->doSyncWork());
+    QCOMPARE(m_backend->requests().size(), 2);
+    for (const auto &request : m_backend->requests())
+        QCOMPARE(QString::fromUtf8(request.body), head + sentItem + tail);
+    QVERIFY(m_db->getPendingSyncJobs().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOfflineSync)
