@@ -2,10 +2,10 @@
 
 #include "OfflineSyncScheduler.h"
 #include "l10n/LocalizedTexts.h"
-#include "states/AppRoot.h"
 #include "models/PinCode.h"
 #include "service/Services.h"
 #include "service/socket/SocketClientService.h"
+#include "states/AppRoot.h"
 #include "utils/DateTimeUtil.h"
 #include "utils/Preferences.h"
 #include "utils/json/OrderedJson.h"
@@ -772,6 +772,7 @@ QString AppState::getLanguageCode() const {
 }
 
 void AppState::reset() {
+    stopDataSync(); // its jobs belong to the store being left
     m_localeCode = QStringLiteral("en");
     m_localeCountry.clear();
     m_storeDetail.reset();

@@ -25,6 +25,13 @@ int hourOf(DataSyncMode mode) {
 bool isDaily(DataSyncMode mode) {
     return mode == DataSyncMode::ON_4AM || mode == DataSyncMode::ON_9PM;
 }
+
+// hour:00 local time on `after`'s day when that is still ahead of it, else the next day's.
+QDateTime nextHourAfter(const QDateTime &after, int hour) {
+    const QDateTime local = after.toLocalTime();
+    const QDate day = local.time().hour() < hour ? local.date() : local.date().addDays(1);
+    return QDateTime(day, QTime(hour, 0));
+}
 } // namespace
 
 OfflineSyncScheduler::OfflineSyncScheduler(Services &services, AppDatabase &database,
@@ -39,11 +46,17 @@ OfflineSyncScheduler::OfflineSyncScheduler(Services &services, AppDatabase &data
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
     , m_minute(minute)
     , m_settle(settle) {
+    // A coarse timer may wake a little early; the daily pass must not come before its time.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         const bool daily = m_timer.isSingleShot();
         startPass();
         if (daily && m_mode) {
-            setDataSyncTime(_getNextTime(hourOf(*m_mode)));
+            // Counted from the later of now and the time just served, so a wake-up a moment
+            // early never arms the same day's pass a second time.
+            const QDateTime now = m_clock();
+            const QDateTime served = m_nextSyncTime.value_or(now);
+            setDataSyncTime(nextHourAfter(std::max(now, served), hourOf(*m_mode)));
             syncDataAtTime(*m_mode);
         }
     });
@@ -88,9 +101,7 @@ void OfflineSyncScheduler::syncDataAtTime(DataSyncMode mode) {
 }
 
 QDateTime OfflineSyncScheduler::_getNextTime(int hour) const {
-    const QDateTime now = m_clock().toLocalTime();
-    const QDate day = now.time().hour() < hour ? now.date() : now.date().addDays(1);
-    return QDateTime(day, QTime(hour, 0));
+    return nextHourAfter(m_clock(), hour);
 }
 
 void OfflineSyncScheduler::setDataSyncTime(const QDateTime &time) {

@@ -38,6 +38,8 @@ private slots:
     void periodicSchedule();
     void offlineModeOffStartsNothing();
     void modeChangeDropsTheKeptTime();
+    void dailyPassRunsOnceWhenTheTimerWakesEarly_data();
+    void dailyPassRunsOnceWhenTheTimerWakesEarly();
     void firstPassComesOnePeriodLater();
     void requestsByTypeAndAction();
     void failureInTheMiddleEndsThePass();
@@ -167,6 +169,35 @@ void TestOfflineSync::modeChangeDropsTheKeptTime() {
     QCOMPARE(scheduler->nextSyncTime(), std::optional<QDateTime>(QDateTime(now.date(), QTime(4, 0))));
     scheduler->startDataSync(true, DataSyncMode::ON_9PM);
     QCOMPARE(scheduler->nextSyncTime(), std::optional<QDateTime>(QDateTime(now.date(), QTime(21, 0))));
+}
+
+void TestOfflineSync::dailyPassRunsOnceWhenTheTimerWakesEarly_data() {
+    QTest::addColumn<DataSyncMode>("mode");
+    QTest::addColumn<QTime>("due");
+    QTest::newRow("9pm") << DataSyncMode::ON_9PM << QTime(21, 0);
+    QTest::newRow("4am") << DataSyncMode::ON_4AM << QTime(4, 0);
+}
+
+// The clock stands a few milliseconds before the pass is due, as when a timer wakes early: the
+// pass runs and the next one is the next day's, not the same time again.
+void TestOfflineSync::dailyPassRunsOnceWhenTheTimerWakesEarly() {
+    QFETCH(DataSyncMode, mode);
+    QFETCH(QTime, due);
+    const QDate day(2024, 5, 1);
+    const QDateTime early = QDateTime(day, due).addMSecs(-20);
+    addJob(1, SyncJobType::BOOKING, SyncJobAction::CREATE, uR"({"uuid":"b-1"})"_s);
+    m_backend->on("POST", u"/store/"_s + kStore + u"/booking"_s, FakeReply::json({}, 500));
+    auto scheduler = makeScheduler(60s, [early] { return early; });
+    QSignalSpy finished(scheduler.get(), &OfflineSyncScheduler::passFinished);
+    scheduler->startDataSync(true, mode);
+    QCOMPARE(scheduler->nextSyncTime(), std::optional<QDateTime>(QDateTime(day, due)));
+    QTRY_COMPARE(finished.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(m_backend->requests().size(), 1);
+    QCOMPARE(scheduler->nextSyncTime(), std::optional<QDateTime>(QDateTime(day.addDays(1), due)));
+    QVERIFY(scheduler->isScheduled());
+    QCOMPARE(m_db->getPendingSyncJobs().first().syncedTimes, std::optional<qint64>(1));
 }
 
 void TestOfflineSync::firstPassComesOnePeriodLater() {
