@@ -2,10 +2,10 @@
 
 #include "OfflineSyncScheduler.h"
 #include "l10n/LocalizedTexts.h"
+#include "states/AppRoot.h"
 #include "models/PinCode.h"
 #include "service/Services.h"
 #include "service/socket/SocketClientService.h"
-#include "states/AppRoot.h"
 #include "utils/DateTimeUtil.h"
 #include "utils/Preferences.h"
 #include "utils/json/OrderedJson.h"
