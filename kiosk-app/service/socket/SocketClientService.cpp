@@ -51,6 +51,8 @@ SocketClientService::SocketClientService(Preferences &preferences, SocketClientC
         log(QStringLiteral("Attempting reconnect..."));
         detach(connect(m_host, m_port), "station reconnect");
     });
+    // A coarse timer would wake ahead of its grid point and let the beats drift early.
+    m_heartbeatTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] {
         if (!isConnected())
             return;
