@@ -975,7 +975,8 @@ QCoro::Task<QByteArray> CartState::requestUntilAnswered(HttpMethod method, QStri
 }
 
 QCoro::Task<std::optional<Order>> CartState::_sendPaidOrderToPos(PaymentMethod method, QString orderUuid,
-                                                                 QString transactionId) {
+                                                                 QString transactionId,
+                                                                 std::optional<Order> sent) {
     SocketClientService *socket = m_peers.socket;
     if (!socket || !socket->isConnected() || !appState().shouldUseSocketMode())
         co_return std::nullopt;
@@ -989,6 +990,8 @@ QCoro::Task<std::optional<Order>> CartState::_sendPaidOrderToPos(PaymentMethod m
     request.tableCode = setting.table ? setting.table->code : QString();
     request.transactionId = transactionId;
     request.type = enumName(m_orderType);
+    request.sentOrder = std::move(sent);
+    request.method = method;
     const SocketCreateOrderResult result = co_await socket->sendCreateOrderAsPaid(std::move(request));
     co_return result.order;
 }
@@ -1003,7 +1006,7 @@ QCoro::Task<> CartState::finishPaidOrder(PaymentMethod method, Order paid, QStri
     QPointer<CartState> self(this);
     std::optional<Order> stationCopy;
     try {
-        stationCopy = co_await _sendPaidOrderToPos(method, paid.uuid, transactionId);
+        stationCopy = co_await _sendPaidOrderToPos(method, paid.uuid, transactionId, paid);
     } catch (const std::exception &e) {
         qCCritical(lcCart).noquote() << "Paid order " + paid.uuid +
                                             " did not reach the station: " + errorText(e);

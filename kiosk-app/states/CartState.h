@@ -183,7 +183,8 @@ private:
     QCoro::Task<> createNewOrder(const QString &storeId, const QString &localId);
     QCoro::Task<> addToHeldOrder(const QString &storeId);
     QCoro::Task<std::optional<Order>> _sendPaidOrderToPos(PaymentMethod method, QString orderUuid,
-                                                          QString transactionId);
+                                                          QString transactionId,
+                                                          std::optional<Order> sent = std::nullopt);
     QCoro::Task<> finishPaidOrder(PaymentMethod method, Order paid, QString transactionId);
     QCoro::Task<QString> _ensurePyngFallbackTransactionRecord(QString orderUuid, QString transactionId);
     QCoro::Task<QJsonObject> postTransaction(OrderedJson body, bool suppressErrorToast = false);

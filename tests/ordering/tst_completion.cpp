@@ -61,6 +61,7 @@ private slots:
     void afterPaidFailuresStillComplete();
     void stationGetsThePaidOrder_data();
     void stationGetsThePaidOrder();
+    void stationCopyShortOfTotalsIsStillShown();
     void cancelThenEmptyDeclinesOnce();
     void cancelOffline();
     void paidOrderIsNeverDeclined();
@@ -317,6 +318,27 @@ void TestCompletion::stationGetsThePaidOrder() {
     const std::optional<Order> shown = completedOrder(rig);
     QVERIFY(shown);
     QCOMPARE(shown->orderNumber, 31); // the station's copy
+}
+
+void TestCompletion::stationCopyShortOfTotalsIsStillShown() {
+    OrderingRig rig(true);
+    QVERIFY(rig.connectStation());
+    rig.station->setAutoAck(QStringLiteral("order_created"), FakeStation::AckStyle::ReplyTo);
+    rig.station->setOrderReply(
+        QJsonDocument::fromJson(R"({"order":{"type":"dinein","createdAt":1714540000000,"paymentStatus":"PAID",
+            "orderNumber":31,"items":[],"transactions":[{"method":"QR_CODE","status":"SUCCEEDED"}]}})")
+            .object(),
+        FakeStation::ReplyTiming::AfterAck);
+    rig.app.socketMode = true;
+    reachDialog(rig, PaymentMethod::MPAY, QStringLiteral("QrCodePayDialog"));
+    const qint64 amount = rig.cart->order()->amount;
+    runTask(rig.cart->handleQrcodePay(kBackendTx));
+    const std::optional<Order> shown = completedOrder(rig);
+    QVERIFY(shown);
+    QCOMPARE(shown->orderNumber, 31); // the station's
+    QCOMPARE(shown->amount, amount);  // the kiosk's, which the station left out
+    QCOMPARE(shown->transactions.size(), 1);
+    QCOMPARE(shown->transactions.first().method, std::optional<PaymentMethod>(PaymentMethod::MPAY));
 }
 
 void TestCompletion::cancelThenEmptyDeclinesOnce() {
