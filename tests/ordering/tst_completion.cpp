@@ -311,6 +311,11 @@ void TestCompletion::stationGetsThePaidOrder() {
     const QJsonObject transaction = payload.value("transaction").toObject();
     QTEST(transaction.value("method").toString(), "payType");
     QCOMPARE(transaction.value("transactionId").toString().size(), 36);
+    QFETCH(QString, payType);
+    const QByteArray transactionText = R"("paymentStatus":"PAID","transaction":{"transactionId":")" +
+                                       transaction.value("transactionId").toString().toUtf8() +
+                                       R"(","status":"SUCCEEDED","method":")" + payType.toUtf8() + R"("}})";
+    QVERIFY2(sent.first().line.endsWith(transactionText + "}"), sent.first().line.constData());
     QCOMPARE(payload.value("orderUuid").toString(), kBackendOrder);
     QCOMPARE(payload.value("storeTableId").toString(), QStringLiteral("t-1"));
     QCOMPARE(payload.value("note").toString(), QStringLiteral("extra hot "));
