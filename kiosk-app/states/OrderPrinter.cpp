@@ -1,7 +1,7 @@
 #include "OrderPrinter.h"
 
 #include "PrinterState.h"
-#include "utils/print/Print.h"
+#include "printing/Print.h"
 
 namespace {
 class PrintOrderPrinter : public OrderPrinter {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/printing/CustomerPrinter.h"
-#include "utils/print/PrintQueue.h"
+#include "printing/PrintQueue.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,10 +3,10 @@
 #include "FakeUsbPrinterChannel.h"
 #include "PrintFixtures.h"
 #include "PrintTestSupport.h"
+#include "printing/Print.h"
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
-#include "utils/print/Print.h"
 #include "utils/print/PrintError.h"
 
 #include <QtTest>

@@ -1,14 +1,14 @@
-#include "utils/print/Print.h"
+#include "printing/Print.h"
 
+#include "printing/Generator.h"
+#include "printing/KitchenTicketDocument.h"
+#include "printing/LabelDocument.h"
+#include "printing/PrintQueue.h"
+#include "printing/ReceiptDocument.h"
 #include "service/printer/PrinterLog.h"
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
-#include "utils/print/Generator.h"
-#include "utils/print/KitchenTicketDocument.h"
-#include "utils/print/LabelDocument.h"
 #include "utils/print/PrintError.h"
-#include "utils/print/PrintQueue.h"
-#include "utils/print/ReceiptDocument.h"
 #include "utils/ui/UiServices.h"
 
 namespace {
