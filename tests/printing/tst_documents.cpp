@@ -51,7 +51,9 @@ struct Rig {
         state->addPrinter(p);
         return const_cast<CustomerPrinter &>(state->printers().last());
     }
-    Print print(std::optional<StoreDetail> s = store()) { return Print(ui, *state, std::move(s), sydney()); }
+    Print print(std::optional<StoreDetail> s = store()) {
+        return Print(ui, state->snapshot(), std::move(s), sydney());
+    }
 
     std::map<QString, std::unique_ptr<FakeNetworkPrinter>> fakes;
     std::unique_ptr<FakeNetworkPrinter> refused;
