@@ -1,38 +1,17 @@
 // The tagged value codec and the method envelopes.
+#include "HeapCounter.h"
 #include "MiniTest.h"
 
 #include "codec/MethodCodec.h"
 #include "codec/ValueCodec.h"
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 
 using namespace embedder;
-
-// Counts what the program asks of the heap, so a test can bound what one decode reserves.
-namespace {
-std::atomic<size_t> g_heapRequested{0};
-} // namespace
-
-void *operator new(size_t size) {
-    g_heapRequested += size;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void *p, size_t) noexcept {
-    std::free(p);
-}
+using termbridgetest::heapRequested;
 
 namespace {
 
@@ -184,9 +163,9 @@ TEST_CASE("announced counts reserve nothing the input cannot hold, at any depth"
     };
     for (const auto &row : rows) {
         const auto started = std::chrono::steady_clock::now();
-        const size_t before = g_heapRequested;
+        const size_t before = heapRequested();
         const bool refused = !ValueCodec::decode(row.bytes.data(), row.bytes.size()).has_value();
-        const size_t requested = g_heapRequested - before;
+        const size_t requested = heapRequested() - before;
         CHECK_ROW(row.name, refused);
         // Far below the input itself: nothing is reserved for elements that never came.
         CHECK_ROW(row.name, requested < mib / 4);
