@@ -110,7 +110,10 @@ QCoro::Task<bool> TcpPrinterConnector::connect(TcpPrinterInput input) {
 
 QCoro::Task<bool> TcpPrinterConnector::send(QByteArray bytes) {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
-        qCDebug(lcPrinter) << "printer send without a connection";
+        qCDebug(lcPrinter) << "printer send without a connection" << m_lost;
+        // This answer reports the lost connection; the disconnect need not report it again.
+        m_pending = false;
+        m_lost.clear();
         co_return false;
     }
     m_pending = true;
