@@ -10,7 +10,6 @@ namespace termbridgetest {
 namespace {
 
 constexpr int kPollMs = 20;
-constexpr auto kReadLimit = std::chrono::seconds(5);
 
 int listenLocal(uint16_t &port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -19,8 +18,12 @@ int listenLocal(uint16_t &port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    a.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        port = 0;
+        return -1;
+    }
     ::listen(fd, 4);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
@@ -32,6 +35,14 @@ int listenLocal(uint16_t &port) {
 
 FakeTerminalClient::FakeTerminalClient(std::vector<Step> script)
     : m_script(std::move(script)) {
+    m_listen = listenLocal(m_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+FakeTerminalClient::FakeTerminalClient(Responder respond, uint16_t port, std::chrono::milliseconds tick)
+    : m_respond(std::move(respond))
+    , m_tick(tick) {
+    m_port = port;
     m_listen = listenLocal(m_port);
     m_thread = std::thread([this] { serve(); });
 }
@@ -82,7 +93,27 @@ void FakeTerminalClient::serve() {
     }
 }
 
+void FakeTerminalClient::respondTo(int fd) {
+    std::string frame;
+    m_peerClosed = false;
+    while (!m_stop) {
+        const bool got = readFrame(fd, frame, true, m_tick);
+        if (!got && m_peerClosed)
+            return;
+        for (const auto &step : m_respond(got ? frame : std::string())) {
+            if (step.kind == Step::Close)
+                return;
+            if (step.kind == Step::Send)
+                ::send(fd, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL);
+        }
+    }
+}
+
 void FakeTerminalClient::play(int fd) {
+    if (m_respond) {
+        respondTo(fd);
+        return;
+    }
     std::string frame;
     for (const auto &step : m_script) {
         switch (step.kind) {
@@ -101,8 +132,9 @@ void FakeTerminalClient::play(int fd) {
     }
 }
 
-bool FakeTerminalClient::readFrame(int fd, std::string &frame, bool bounded) {
-    const auto deadline = std::chrono::steady_clock::now() + kReadLimit;
+bool FakeTerminalClient::readFrame(int fd, std::string &frame, bool bounded,
+                                   std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (m_pending.size() >= 5 && m_pending[0] == '#') {
             const size_t length = std::stoul(m_pending.substr(1, 4));
@@ -129,8 +161,10 @@ bool FakeTerminalClient::readFrame(int fd, std::string &frame, bool bounded) {
             continue;
         char buf[1024];
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
+        if (n <= 0) {
+            m_peerClosed = true;
             return false;
+        }
         m_pending.append(buf, static_cast<size_t>(n));
     }
 }
