@@ -12,10 +12,18 @@ bool isTspl(const QByteArray &bytes) {
     return !bytes.isEmpty() && bytes.at(0) >= 'A' && bytes.at(0) <= 'Z' && bytes.contains("\r\n");
 }
 
-// The paper: text runs in order, a line break per LF and FEED, a mark per cut.
+// The paper: text runs in order, a line break per LF and FEED, a mark per cut; an absolute
+// position becomes spaces (12 dots a character, as the printers' standard font).
 QString paper(const QStringList &tokens) {
     QString out;
     for (const QString &t : tokens) {
+        if (t.startsWith(QLatin1String("POS "))) {
+            const qsizetype column = t.mid(4).toInt() / 12;
+            const qsizetype lineStart = out.lastIndexOf(u'\n') + 1;
+            const qsizetype used = out.size() - lineStart;
+            out += QString(column > used ? column - used : (column > 0 && used > 0 ? 1 : 0), u' ');
+            continue;
+        }
         if (t.startsWith(QLatin1String("TEXT \""))) {
             QString text = t.mid(6, t.size() - 7);
             out += text.replace(QStringLiteral("\\\""), QStringLiteral("\""))
