@@ -44,10 +44,10 @@ void TestDemoKiosk::kioskOpensHomeAgainstThePeers() {
     QProcess peers;
     peers.setProcessChannelMode(QProcess::SeparateChannels);
     peers.start(QStringLiteral(PEERS_BINARY),
-                {u"--backend-port"_s, u"0"_s, u"--document-store-port"_s, u"0"_s, u"--terminal-port"_s, u"0"_s,
-                 u"--station-port"_s, u"0"_s, u"--receipt-printer"_s, u"127.0.0.1:0"_s, u"--kitchen-printer"_s,
-                 u"127.0.0.1:0"_s, u"--prints"_s, home + u"/prints"_s, u"--seed-kiosk"_s, appSupport,
-                 u"--write-config"_s, config});
+                {u"--backend-port"_s, u"0"_s, u"--document-store-port"_s, u"0"_s, u"--terminal-port"_s,
+                 u"0"_s, u"--station-port"_s, u"0"_s, u"--receipt-printer"_s, u"127.0.0.1:0"_s,
+                 u"--kitchen-printer"_s, u"127.0.0.1:0"_s, u"--prints"_s, home + u"/prints"_s,
+                 u"--seed-kiosk"_s, appSupport, u"--write-config"_s, config});
     QVERIFY(peers.waitForStarted(5000));
     const QStringList lines = readUntilReady(peers, 15000);
     QStringList names;
@@ -78,7 +78,8 @@ void TestDemoKiosk::kioskOpensHomeAgainstThePeers() {
     for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.contains(u"vornex.secrets"_s) || line.startsWith(u"QStandardPaths"_s))
             continue;
-        QVERIFY2(!line.contains(u" W "_s) && !line.contains(u" E "_s) && !line.contains(u"qrc:/"_s), qPrintable(line));
+        QVERIFY2(!line.contains(u" W "_s) && !line.contains(u" E "_s) && !line.contains(u"qrc:/"_s),
+                 qPrintable(line));
     }
 
     ::kill(pid_t(peers.processId()), SIGTERM);

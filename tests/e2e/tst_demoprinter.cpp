@@ -8,11 +8,11 @@
 #include "TestSupport.h"
 #include "models/Order.h"
 #include "models/StoreDetail.h"
+#include "printing/Print.h"
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
 #include "utils/json/JsonReader.h"
-#include "utils/print/Print.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +91,7 @@ void TestDemoPrinter::receiptAndKitchenTicketAreFiled() {
     kitchenRecord.printZones = store.printZones;
     printers.addPrinter(kitchenRecord);
     RecordingUiServices ui;
-    Print print(ui, printers, store, QTimeZone(QByteArrayLiteral("Australia/Sydney")));
+    Print print(ui, printers.snapshot(), store, QTimeZone(QByteArrayLiteral("Australia/Sydney")));
     runTask(print.printOrder(order));
     runTask(print.printKitchenOrder(order));
     QVERIFY2(ui.toastTexts().isEmpty(), qPrintable(ui.toastTexts().join(u'\n')));

@@ -3,10 +3,10 @@
 #include "FakeUsbPrinterChannel.h"
 #include "PrintFixtures.h"
 #include "PrintTestSupport.h"
+#include "printing/Print.h"
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
-#include "utils/print/Print.h"
 #include "utils/print/PrintError.h"
 
 #include <QtTest>
@@ -51,7 +51,9 @@ struct Rig {
         state->addPrinter(p);
         return const_cast<CustomerPrinter &>(state->printers().last());
     }
-    Print print(std::optional<StoreDetail> s = store()) { return Print(ui, *state, std::move(s), sydney()); }
+    Print print(std::optional<StoreDetail> s = store()) {
+        return Print(ui, state->snapshot(), std::move(s), sydney());
+    }
 
     std::map<QString, std::unique_ptr<FakeNetworkPrinter>> fakes;
     std::unique_ptr<FakeNetworkPrinter> refused;

@@ -1,4 +1,4 @@
-#include "utils/print/PrinterText.h"
+#include "printing/PrinterText.h"
 
 #include <QStringEncoder>
 

@@ -1,4 +1,4 @@
-#include "utils/print/PrintAmounts.h"
+#include "printing/PrintAmounts.h"
 
 namespace {
 

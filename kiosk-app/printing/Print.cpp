@@ -1,14 +1,13 @@
-#include "utils/print/Print.h"
+#include "printing/Print.h"
 
+#include "printing/Generator.h"
+#include "printing/KitchenTicketDocument.h"
+#include "printing/LabelDocument.h"
+#include "printing/PrintQueue.h"
+#include "printing/ReceiptDocument.h"
 #include "service/printer/PrinterLog.h"
 #include "service/printer/PrinterManager.h"
-#include "states/PrinterState.h"
-#include "utils/print/Generator.h"
-#include "utils/print/KitchenTicketDocument.h"
-#include "utils/print/LabelDocument.h"
 #include "utils/print/PrintError.h"
-#include "utils/print/PrintQueue.h"
-#include "utils/print/ReceiptDocument.h"
 #include "utils/ui/UiServices.h"
 
 namespace {
@@ -152,40 +151,37 @@ struct QueueTurn {
 };
 
 QCoro::Task<> run(Print::Context ctx, Job job) {
-    if (!ctx.state)
+    QPointer<PrintQueue> queue = ctx.printers.queue;
+    if (!queue)
         co_return;
-    QPointer<PrintQueue> queue = &ctx.state->printQueue();
     co_await queue->acquire();
     const QueueTurn turn{queue};
-    if (!ctx.state)
+    // The queue goes with the printer list: once it is gone there is nothing to print on.
+    if (!queue || !ctx.printers.manager)
         co_return;
-    const QList<CustomerPrinter> printers = ctx.state->printers();
-    PrinterManager *manager = ctx.state->printerManager();
-    if (!manager)
-        co_return;
-    for (const CustomerPrinter &printer : printers) {
+    for (const CustomerPrinter &printer : ctx.printers.printers) {
         if (serves(printer, job.document))
-            (void)co_await printOn(ctx, *manager, printer, job);
+            (void)co_await printOn(ctx, *ctx.printers.manager, printer, job);
     }
 }
 
 QCoro::Task<bool> runTest(Print::Context ctx, CustomerPrinter printer) {
     if (printer.type == PrinterType::sunmi)
         co_return true;
-    if (!ctx.state || !ctx.state->printerManager())
+    QPointer<PrintQueue> queue = ctx.printers.queue;
+    if (!queue || !ctx.printers.manager)
         throw PrintError(QStringLiteral("no printer transport"));
-    QPointer<PrintQueue> queue = &ctx.state->printQueue();
     co_await queue->acquire();
     const QueueTurn turn{queue};
-    if (!ctx.state)
+    if (!queue)
         throw PrintError(QStringLiteral("no printer transport"));
-    co_return co_await printOn(ctx, *ctx.state->printerManager(), printer, Job{Document::Test, {}, {}});
+    co_return co_await printOn(ctx, *ctx.printers.manager, printer, Job{Document::Test, {}, {}});
 }
 
 } // namespace
 
-Print::Print(UiServices &ui, PrinterState &printers, std::optional<StoreDetail> store, QTimeZone zone)
-    : m_context{&ui, &printers, std::move(store), std::move(zone)} {}
+Print::Print(UiServices &ui, PrinterSnapshot printers, std::optional<StoreDetail> store, QTimeZone zone)
+    : m_context{&ui, std::move(printers), std::move(store), std::move(zone)} {}
 
 QCoro::Task<> Print::printOrder(Order order) {
     return run(m_context, Job{Document::Invoice, std::move(order), {}});

@@ -1,7 +1,7 @@
-#include "utils/print/ReceiptDocument.h"
+#include "printing/ReceiptDocument.h"
 
-#include "utils/print/OrderGrouping.h"
-#include "utils/print/PrintAmounts.h"
+#include "printing/OrderGrouping.h"
+#include "printing/PrintAmounts.h"
 #include "utils/print/PrintError.h"
 
 using namespace PrintAmounts;

@@ -1,4 +1,4 @@
-#include "utils/print/PosColumn.h"
+#include "printing/PosColumn.h"
 
 #include "utils/print/PrintError.h"
 

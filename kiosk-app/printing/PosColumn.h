@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/print/PosStyles.h"
+#include "printing/PosStyles.h"
 
 #include <QByteArray>
 #include <QString>

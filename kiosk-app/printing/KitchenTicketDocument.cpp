@@ -1,7 +1,7 @@
-#include "utils/print/KitchenTicketDocument.h"
+#include "printing/KitchenTicketDocument.h"
 
-#include "utils/print/OrderGrouping.h"
-#include "utils/print/PrintAmounts.h"
+#include "printing/OrderGrouping.h"
+#include "printing/PrintAmounts.h"
 #include "utils/print/PrintError.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "utils/print/CapabilityProfile.h"
+#include "printing/CapabilityProfile.h"
 
 #include "utils/print/PrintError.h"
 

@@ -2,7 +2,7 @@
 
 #include "models/Order.h"
 #include "models/StoreDetail.h"
-#include "utils/print/Generator.h"
+#include "printing/Generator.h"
 
 #include <QByteArray>
 #include <QTimeZone>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "utils/print/CapabilityProfile.h"
-#include "utils/print/LabelTextRow.h"
-#include "utils/print/PosColumn.h"
-#include "utils/print/PosStyles.h"
+#include "printing/CapabilityProfile.h"
+#include "printing/LabelTextRow.h"
+#include "printing/PosColumn.h"
+#include "printing/PosStyles.h"
 
 #include <QByteArray>
 #include <QList>

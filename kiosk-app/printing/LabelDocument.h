@@ -2,7 +2,7 @@
 
 #include "models/Order.h"
 #include "models/printing/CustomerPrinter.h"
-#include "utils/print/LabelTextRow.h"
+#include "printing/LabelTextRow.h"
 
 #include <QByteArray>
 #include <QList>

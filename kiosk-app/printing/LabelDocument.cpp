@@ -1,8 +1,8 @@
-#include "utils/print/LabelDocument.h"
+#include "printing/LabelDocument.h"
 
-#include "utils/print/Generator.h"
-#include "utils/print/LabelCmd.h"
-#include "utils/print/OrderGrouping.h"
+#include "printing/Generator.h"
+#include "printing/LabelCmd.h"
+#include "printing/OrderGrouping.h"
 #include "utils/print/PrintError.h"
 
 namespace LabelDocument {

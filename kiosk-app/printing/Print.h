@@ -3,15 +3,14 @@
 #include "models/Order.h"
 #include "models/StoreDetail.h"
 #include "models/printing/CustomerPrinter.h"
+#include "printing/PrinterSnapshot.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QTimeZone>
 
 #include <optional>
 
-class PrinterState;
 class UiServices;
 
 // Prints documents on the configured printers that take them, one printer after another:
@@ -26,9 +25,9 @@ public:
     static inline const QString kPrintError = QStringLiteral("Printing Error");
     static inline const QString kLabelError = QStringLiteral("Printing Error, please check your printer.");
 
-    // `store` heads the customer receipt (without one the receipt fails on each printer);
-    // `zone` is where order times are read.
-    Print(UiServices &ui, PrinterState &printers, std::optional<StoreDetail> store = std::nullopt,
+    // `printers` are the ones the runs visit; `store` heads the customer receipt (without one the
+    // receipt fails on each printer); `zone` is where order times are read.
+    Print(UiServices &ui, PrinterSnapshot printers, std::optional<StoreDetail> store = std::nullopt,
           QTimeZone zone = QTimeZone::systemTimeZone());
 
     // The customer receipt on every INVOICE printer.
@@ -45,7 +44,7 @@ public:
 
     struct Context {
         UiServices *ui;
-        QPointer<PrinterState> state;
+        PrinterSnapshot printers;
         std::optional<StoreDetail> store;
         QTimeZone zone;
     };

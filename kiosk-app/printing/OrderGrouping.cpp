@@ -1,4 +1,4 @@
-#include "utils/print/OrderGrouping.h"
+#include "printing/OrderGrouping.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "utils/print/LabelCmd.h"
+#include "printing/LabelCmd.h"
 
-#include "utils/print/PrinterText.h"
+#include "printing/PrinterText.h"
 
 LabelCmd::LabelCmd(int widthMm, int heightMm, int gapMm) {
     addSize(widthMm, heightMm);

@@ -1,4 +1,4 @@
-#include "utils/print/PrintQueue.h"
+#include "printing/PrintQueue.h"
 
 #include <QCoroSignal>
 #include <QPointer>
