@@ -1,6 +1,7 @@
 // The demo printers filing what the kiosk's document printer sends them.
 #include "DemoBackend.h"
 #include "DemoPrinter.h"
+#include "DemoSeed.h"
 #include "EscPosDecoder.h"
 #include "FakeUsbPrinterChannel.h"
 #include "RecordingUiServices.h"
@@ -12,6 +13,7 @@
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
+#include "utils/SecretStore.h"
 #include "utils/json/JsonReader.h"
 
 #include <QDir>
@@ -50,6 +52,7 @@ private slots:
     void receiptAndKitchenTicketAreFiled();
     void rendering_data();
     void rendering();
+    void seededKioskHasTheTokenTheStoreAndBothPrinters();
 };
 
 void TestDemoPrinter::receiptAndKitchenTicketAreFiled() {
@@ -136,6 +139,31 @@ void TestDemoPrinter::rendering() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, rendered);
     QCOMPARE(DemoPrinter::render(bytes), rendered);
+}
+
+// What scripts/demo leaves in a fresh kiosk folder reads back through the kiosk's own stores.
+void TestDemoPrinter::seededKioskHasTheTokenTheStoreAndBothPrinters() {
+    DemoBackend backend(kData, QString());
+    QVERIFY(backend.start());
+    const QString folder = testsupport::makeTempDir() + u"/Vornex/vornex"_s;
+    QVERIFY(DemoSeed::seedKiosk(folder, backend.restaurant(), u"127.0.0.2"_s, u"127.0.0.3"_s));
+
+    FileSecretStore secrets(folder + u"/secrets.json"_s);
+    QVERIFY(secrets.load());
+    QCOMPARE(secrets.get(u"accessToken"_s),
+             backend.restaurant().account().value(u"accessToken"_s).toString());
+    Preferences prefs(folder + u"/preferences.json"_s);
+    QVERIFY(prefs.load());
+    QCOMPARE(prefs.getString(u"storeId"_s), backend.restaurant().storeId());
+    PrinterManager manager;
+    PrinterState printers(prefs, &manager);
+    QCOMPARE(printers.printers().size(), 2);
+    const CustomerPrinter &receipt = printers.printers().at(0);
+    const CustomerPrinter &kitchen = printers.printers().at(1);
+    QCOMPARE(receipt.ipAddress, u"127.0.0.2"_s);
+    QVERIFY(receipt.takes(PrintType::INVOICE) && !receipt.takes(PrintType::ORDER));
+    QCOMPARE(kitchen.ipAddress, u"127.0.0.3"_s);
+    QVERIFY(kitchen.takes(PrintType::ORDER) && kitchen.printZones && kitchen.printZones->size() == 3);
 }
 
 QTEST_GUILESS_MAIN(TestDemoPrinter)

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include <cmath>
+
 namespace {
 
 QString newId() {

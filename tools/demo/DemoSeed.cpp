@@ -38,6 +38,8 @@ bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, cons
     prefs.setString(QStringLiteral("storeId"), restaurant.storeId());
     prefs.setString(QStringLiteral("mobile"),
                     QStringLiteral("+61") + restaurant.account().value(QLatin1String("mobile")).toString());
+    // The demo station; the kiosk uses it once local mode is turned on in the settings.
+    prefs.setString(QStringLiteral("posSocketIp"), QStringLiteral("127.0.0.1"));
     QList<PrintZone> zones;
     for (const QJsonValue &z : restaurant.printZones())
         zones << PrintZone{z.toObject().value(QLatin1String("uuid")).toString(),
