@@ -57,7 +57,8 @@ Item {
                 dialogId: id, arguments: args, dismissible: dismissible, alignBottom: alignBottom })
             layer.objectName = "dialog:" + name
             host.layers[id] = layer
-            layer.load(component)
+            // Called through the untyped registry: to the linter createObject gives a plain QObject.
+            host.layers[id].load(component)
         }
         function onClosed(id, result) {
             const layer = host.layers[id]

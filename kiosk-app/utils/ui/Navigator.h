@@ -28,8 +28,9 @@ public:
     virtual void didPop(const RouteInfo &route, const RouteInfo *previous) = 0;
 };
 
-// The named-route navigator. It owns the route table and the stack; the QML StackView follows its
-// signals, so tests can drive and inspect navigation without any view.
+// The named-route navigator. It owns the route table and the stack; the page stack in QML
+// (components/PageStack.qml, a hand-made stack of page objects) follows its signals, so tests can
+// drive and inspect navigation without any view.
 class Navigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
