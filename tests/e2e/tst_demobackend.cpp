@@ -16,6 +16,7 @@
 #include "utils/SecretStore.h"
 #include "utils/json/JsonReader.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -61,6 +62,8 @@ private slots:
     void imagesAreServed_data();
     void imagesAreServed();
     void stationSnapshotAndPaidOrder();
+    void brokenRestaurantFileIsNamed_data();
+    void brokenRestaurantFileIsNamed();
 
 private:
     QJsonObject call(HttpMethod method, const QString &path, const QJsonObject &body = {},
@@ -493,6 +496,52 @@ void TestDemoBackend::stationSnapshotAndPaidOrder() {
         SocketOrderNormalizer::orderFromReply(inbox.at(3).value(u"payload"_s).toObject(), request, m_store);
     QVERIFY(orderJson);
     QCOMPARE(JsonReader(*orderJson).string(u"uuid"_s), request.value(u"orderUuid"_s).toString());
+}
+
+void TestDemoBackend::brokenRestaurantFileIsNamed_data() {
+    QTest::addColumn<QByteArray>("edit"); // applied to the real file: "from|to"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not JSON") << QByteArray("\"account\"|\"account\" oops") << u"at offset"_s;
+    QTest::newRow("unknown product in a menu")
+        << QByteArray() << u"names the unknown product no-such-product"_s;
+    QTest::newRow("store without a name")
+        << QByteArray("\"name\": \"Little Lantern Noodle Bar\"|\"label\": \"x\"")
+        << u"the store needs an \"id\" and a \"name\""_s;
+}
+
+void TestDemoBackend::brokenRestaurantFileIsNamed() {
+    QFETCH(QByteArray, edit);
+    QFETCH(QString, message);
+    QFile original(kData);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray text = original.readAll();
+    if (edit.isEmpty()) {
+        QJsonObject root = QJsonDocument::fromJson(text).object();
+        QJsonArray menus = root.value(u"menus"_s).toArray();
+        QJsonObject menu = menus.first().toObject();
+        QJsonArray categories = menu.value(u"menuCategories"_s).toArray();
+        QJsonObject category = categories.first().toObject();
+        category.insert(u"products"_s, QJsonArray{u"no-such-product"_s});
+        categories.replace(0, category);
+        menu.insert(u"menuCategories"_s, categories);
+        menus.replace(0, menu);
+        root.insert(u"menus"_s, menus);
+        text = QJsonDocument(root).toJson();
+    } else {
+        const QList<QByteArray> parts = edit.split('|');
+        text.replace(parts.at(0), parts.at(1));
+    }
+    const QString path = testsupport::makeTempDir() + u"/restaurant.json"_s;
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write(text) == text.size());
+    broken.close();
+    DemoBackend backend(path, kImages);
+    try {
+        (void)backend.start();
+        QFAIL("a broken restaurant file was loaded");
+    } catch (const DemoRestaurant::LoadError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDemoBackend)
