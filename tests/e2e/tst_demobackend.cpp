@@ -17,6 +17,7 @@
 #include "utils/json/JsonReader.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -448,7 +449,10 @@ void TestDemoBackend::imagesAreServed() {
     QCOMPARE(status == 200, served);
     if (served) {
         QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), u"image/svg+xml"_s);
-        QVERIFY(reply->readAll().startsWith("<svg"));
+        // Drawn with what the kiosk's image loader understands (an unknown colour form comes out black).
+        const QImage image = QImage::fromData(reply->readAll(), "svg");
+        QVERIFY(!image.isNull());
+        QVERIFY(image.pixel(5, 5) != qRgb(0, 0, 0));
     }
 }
 
@@ -544,5 +548,5 @@ void TestDemoBackend::brokenRestaurantFileIsNamed() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestDemoBackend)
+QTEST_MAIN(TestDemoBackend)
 #include "tst_demobackend.moc"

@@ -1,5 +1,6 @@
 #include "DemoImages.h"
 
+#include <QColor>
 #include <QCryptographicHash>
 #include <QStringList>
 
@@ -39,11 +40,11 @@ QByteArray productSvg(const QJsonObject &product) {
     QString svg =
         QStringLiteral(
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\" viewBox=\"0 0 400 300\">"
-            "<rect width=\"400\" height=\"300\" fill=\"hsl(%1,45%,88%)\"/>"
-            "<circle cx=\"200\" cy=\"150\" r=\"118\" fill=\"#ffffff\" stroke=\"hsl(%1,40%,60%)\" "
-            "stroke-width=\"6\"/>"
-            "<circle cx=\"200\" cy=\"150\" r=\"92\" fill=\"hsl(%1,60%,70%)\"/>")
-            .arg(hue);
+            "<rect width=\"400\" height=\"300\" fill=\"%1\"/>"
+            "<circle cx=\"200\" cy=\"150\" r=\"118\" fill=\"#ffffff\" stroke=\"%2\" stroke-width=\"6\"/>"
+            "<circle cx=\"200\" cy=\"150\" r=\"92\" fill=\"%3\"/>")
+            .arg(QColor::fromHsl(hue, 115, 224).name(), QColor::fromHsl(hue, 102, 153).name(),
+                 QColor::fromHsl(hue, 153, 178).name());
     const QStringList lines = wrapped(name);
     const int top = 150 - (int(lines.size()) - 1) * 14;
     for (qsizetype i = 0; i < lines.size(); ++i) {
