@@ -13,10 +13,11 @@ class QTcpSocket;
 
 // A raw-printing sink on 127.0.0.1 and an ephemeral port. It records every connection's bytes
 // and whether the kiosk closed it. Refuse leaves the port with nothing listening; Reset accepts
-// and drops every connection at once.
+// and drops every connection at once; ResetAtOnce accepts and answers the first bytes with a TCP
+// reset at once, discarding them, as a printer that restarts mid-job does.
 class FakeNetworkPrinter : public QObject {
 public:
-    enum class Mode { Accept, Refuse, Reset };
+    enum class Mode { Accept, Refuse, Reset, ResetAtOnce };
 
     struct Connection {
         QByteArray bytes;
