@@ -6,5 +6,5 @@ PrinterDialogPeers PrinterDialogPeers::fromRoot() {
     AppRoot *root = AppRoot::current();
     if (!root)
         return {};
-    return {root->printerState(), root->appState(), &root->ui()};
+    return {root->printerState(), root->appState(), &root->ui(), {}};
 }

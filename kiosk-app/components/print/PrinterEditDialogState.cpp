@@ -92,6 +92,8 @@ void PrinterEditDialogState::setNoZoneItems(bool on) {
 }
 
 QList<PrintZone> PrinterEditDialogState::storeZones() const {
+    if (m_peers.zones)
+        return m_peers.zones();
     if (!m_peers.app || !m_peers.app->storeDetail())
         return {};
     return m_peers.app->storeDetail()->printZones;
