@@ -87,7 +87,7 @@ public:
     // Automatic printing: on when "autoPrintReceipt" is absent or reads "true" in any case.
     [[nodiscard]] bool autoPrintReceiptAtStart() const;
 
-    // Fills the route and dialog tables and shows the first route.
+    // Fills the route and dialog tables (ScreenTable.cpp) and shows the first route.
     void start();
 
 signals:
