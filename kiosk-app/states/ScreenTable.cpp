@@ -14,10 +14,10 @@ const RouteEntry kRoutes[] = {
     {"/menu", kPlaceholder, {}},
     {"/menu_step", kPlaceholder, {}},
     {"/cart", kPlaceholder, {}},
-    {"/printing", kPlaceholder, {}},
+    {"/printing", "routes/printing/PrinterPage.qml", {}},
     {"/eftposSetting", kPlaceholder, {}},
     {"/order_failed", kPlaceholder, {}},
-    {"/history", kPlaceholder, {}},
+    {"/history", "routes/history/HistoryPage.qml", {}},
     {"/category", kPlaceholder, QMetaType::fromType<CategoryArguments>()},
     {"/product", kPlaceholder, QMetaType::fromType<ProductArguments>()},
     {"/order_complete", kPlaceholder, QMetaType::fromType<OrderCompleteArguments>()},
@@ -27,6 +27,9 @@ const RouteEntry kRoutes[] = {
 // `signal done(var value)`.
 const DialogEntry kDialogs[] = {
     {"MessageDialog", "components/MessageDialog.qml"},
+    {"DatePickerDialog", "components/history/DatePickerDialog.qml"},
+    {"PrinterEditDialog", "components/print/PrinterEditDialog.qml"},
+    {"PrinterManuallyAddedDialog", "components/print/PrinterManuallyAddedDialog.qml"},
 };
 } // namespace
 

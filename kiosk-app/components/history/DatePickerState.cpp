@@ -89,3 +89,35 @@ void DatePickerState::select(int year, int month, int day) {
     m_selected = QDate(year, month, day);
     emit changed();
 }
+
+QStringList DatePickerState::weekdays() const {
+    const QLocale l = locale();
+    QStringList names;
+    for (int i = 0; i < 7; ++i)
+        names << l.dayName((int(l.firstDayOfWeek()) - 1 + i) % 7 + 1, QLocale::NarrowFormat);
+    return names;
+}
+
+QVariantList DatePickerState::cells() const {
+    const int first = int(locale().firstDayOfWeek());
+    const int lead = (m_shown.dayOfWeek() - first + 7) % 7;
+    QVariantList out;
+    out.reserve(42);
+    for (int i = 0; i < 42; ++i) {
+        const QDate d = m_shown.addDays(i - lead);
+        const bool inMonth = d.month() == m_shown.month();
+        out.append(QVariantMap{
+            {QStringLiteral("day"), inMonth ? d.day() : 0},
+            {QStringLiteral("key"), d.toString(kIsoDay)},
+            {QStringLiteral("selectable"), inMonth && d >= m_first && d <= m_last},
+            {QStringLiteral("selected"), inMonth && d == m_selected},
+        });
+    }
+    return out;
+}
+
+void DatePickerState::selectKey(const QString &key) {
+    const QDate d = QDate::fromString(key, kIsoDay);
+    if (d.isValid())
+        select(d.year(), d.month(), d.day());
+}

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QObject>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,6 +26,11 @@ class DatePickerState : public QObject {
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
+    /// Short weekday names, in the order of the grid's columns.
+    Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY changed)
+    /// The six weeks of the month page, 42 cells: {"day" (0 outside the month), "key"
+    /// ("yyyy-MM-dd"), "selectable", "selected"}.
+    Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
 public:
     explicit DatePickerState(QObject *parent = nullptr);
 
@@ -37,6 +44,8 @@ public:
     [[nodiscard]] QString selectedTitle() const;
     [[nodiscard]] bool canGoBack() const;
     [[nodiscard]] bool canGoForward() const;
+    [[nodiscard]] QStringList weekdays() const;
+    [[nodiscard]] QVariantList cells() const;
 
     Q_INVOKABLE void previousMonth();
     Q_INVOKABLE void nextMonth();
@@ -44,6 +53,8 @@ public:
     Q_INVOKABLE bool selectable(int year, int month, int day) const;
     Q_INVOKABLE bool isSelected(int year, int month, int day) const;
     Q_INVOKABLE void select(int year, int month, int day);
+    // A cell's "key".
+    Q_INVOKABLE void selectKey(const QString &key);
 
 signals:
     void changed();

@@ -4,6 +4,7 @@
 #include "SelectablePillsModel.h"
 #include "models/printing/CustomerPrinter.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -49,6 +50,8 @@ public:
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString name() const { return m_name; }
     void setName(const QString &name);
+    // Asks for the name in the text-entry dialog.
+    Q_INVOKABLE void editName();
     [[nodiscard]] QString connectionText() const;
     [[nodiscard]] SelectablePillsModel *zones() { return &m_zonePills; }
     [[nodiscard]] SelectablePillsModel *printTypes() { return &m_typePills; }
@@ -80,6 +83,7 @@ signals:
     void finished(const QVariant &result);
 
 private:
+    QCoro::Task<> _editName();
     [[nodiscard]] QList<PrintZone> storeZones() const;
     [[nodiscard]] int currentIndex() const;
     void refreshPills();
