@@ -27,6 +27,9 @@ const RouteEntry kRoutes[] = {
 // `signal done(var value)`.
 const DialogEntry kDialogs[] = {
     {"MessageDialog", "components/MessageDialog.qml"},
+    {"PincodeDialog", "components/pin/PincodeDialog.qml"},
+    {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
+    {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
     {"DatePickerDialog", "components/history/DatePickerDialog.qml"},
     {"PrinterEditDialog", "components/print/PrinterEditDialog.qml"},
     {"PrinterManuallyAddedDialog", "components/print/PrinterManuallyAddedDialog.qml"},

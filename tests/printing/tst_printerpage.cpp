@@ -5,6 +5,7 @@
 #include "RecordingUiServices.h"
 #include "components/print/PrinterEditDialogState.h"
 #include "components/print/PrinterManuallyAddedDialogState.h"
+#include "components/print/TextEntry.h"
 #include "routes/printing/PrinterPageState.h"
 #include "service/printer/PrinterManager.h"
 #include "states/AppState.h"
@@ -25,7 +26,7 @@ namespace {
 
 const QString kEdit = PrinterPageState::kEditDialog;
 const QString kManual = PrinterPageState::kManualDialog;
-const QString kText = PrinterManuallyAddedDialogState::kTextDialog;
+const QString kText = TextEntry::kDialog;
 
 // The real transport and printer list over fakes: network printers by address on 127.0.0.1 (an
 // unknown address is dialled where nothing listens) and a recording USB plugin.
@@ -178,6 +179,7 @@ private slots:
     void connectWaitsForItsAttempt();
     void manualAddGreetsUsbPrinters();
     void manualFieldsTakeTheEnteredText();
+    void editDialogNameFromTheTextEntry();
 };
 
 void TestPrinterPage::pageActions_data() {
@@ -670,22 +672,42 @@ void TestPrinterPage::manualFieldsTakeTheEnteredText() {
     PrinterManuallyAddedDialogState dialog(rig.dialogPeers());
     dialog.setName(u"Front"_s);
     dialog.editPrinterName();
-    QCOMPARE(rig.ui.lastDialog(kText).arguments.value(u"text"_s).toString(), u"Front"_s);
+    RecordingUiServices::OpenedDialog entry = rig.ui.lastDialog(kText);
+    QCOMPARE(entry.arguments.value(u"text"_s).toString(), u"Front"_s);
+    // Every key's text shows at once, before the entry closes.
+    rig.ui.dialogs().report(entry.id, u"Fr"_s);
+    QCOMPARE(dialog.name(), u"Fr"_s);
+    rig.ui.dialogs().report(entry.id + 100, u"not ours"_s);
+    QCOMPARE(dialog.name(), u"Fr"_s);
     QVERIFY(rig.ui.closeDialog(kText, u"Bar"_s));
-    QTRY_COMPARE(dialog.name(), u"Bar"_s);
+    QCOMPARE(dialog.name(), u"Bar"_s);
 
     dialog.editIpAddress();
-    QCOMPARE(rig.ui.lastDialog(kText).arguments.value(u"text"_s).toString(), QString());
-    QVERIFY(rig.ui.closeDialog(kText, u"10.0.0.8"_s));
-    QTRY_COMPARE(dialog.ipAddress(), u"10.0.0.8"_s);
-
-    // Dismissed: the field keeps its text.
-    dialog.editIpAddress();
-    QVERIFY(rig.ui.closeDialog(kText));
-    QTest::qWait(20);
+    entry = rig.ui.lastDialog(kText);
+    QCOMPARE(entry.arguments.value(u"text"_s).toString(), QString());
+    rig.ui.dialogs().report(entry.id, u"10.0.0.8"_s);
     QCOMPARE(dialog.ipAddress(), u"10.0.0.8"_s);
+    // Dismissed: the field keeps the last text reported.
+    QVERIFY(rig.ui.closeDialog(kText));
+    QCOMPARE(dialog.ipAddress(), u"10.0.0.8"_s);
+    rig.ui.dialogs().report(entry.id, u"after close"_s);
+    QCOMPARE(dialog.ipAddress(), u"10.0.0.8"_s);
+    QCOMPARE(dialog.name(), u"Bar"_s);
     dialog.cancelHandle();
     QCOMPARE(rig.state->printerCount(), 0);
+}
+
+void TestPrinterPage::editDialogNameFromTheTextEntry() {
+    Rig rig;
+    auto dialog = rig.editDialog(usbPrinter(u"XP-80"_s), 0, false);
+    dialog->editName();
+    const RecordingUiServices::OpenedDialog entry = rig.ui.lastDialog(kText);
+    QCOMPARE(entry.arguments.value(u"text"_s).toString(), u"XP-80"_s);
+    rig.ui.dialogs().report(entry.id, u"Bar printer"_s);
+    QCOMPARE(dialog->name(), u"Bar printer"_s);
+    QVERIFY(rig.ui.closeDialog(kText, u"Bar printer"_s));
+    dialog->save();
+    QCOMPARE(rig.state->printers().first().name, u"Bar printer"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPrinterPage)

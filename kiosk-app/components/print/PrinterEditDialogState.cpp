@@ -1,11 +1,10 @@
 #include "PrinterEditDialogState.h"
 
-#include "PrinterManuallyAddedDialogState.h"
+#include "TextEntry.h"
 #include "l10n/LocalizedTexts.h"
 #include "service/printer/PrinterLog.h"
 #include "states/AppState.h"
 #include "states/PrinterState.h"
-#include "utils/Task.h"
 #include "utils/json/EnumText.h"
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/UiServices.h"
@@ -73,20 +72,9 @@ void PrinterEditDialogState::setName(const QString &name) {
 }
 
 void PrinterEditDialogState::editName() {
-    detach(_editName(), "printer name entry");
-}
-
-QCoro::Task<> PrinterEditDialogState::_editName() {
-    if (!m_peers.ui)
-        co_return;
-    QPointer<PrinterEditDialogState> self(this);
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("text"), m_name);
-    arguments.insert(QStringLiteral("hint"), localized(QStringLiteral("printerName")));
-    const QVariant text =
-        co_await m_peers.ui->dialogs().show(PrinterManuallyAddedDialogState::kTextDialog, arguments);
-    if (self && text.isValid() && !text.isNull())
-        setName(text.toString());
+    if (m_peers.ui)
+        TextEntry::edit(m_peers.ui->dialogs(), this, m_name, QStringLiteral("printerEdit.name"),
+                        [this](const QString &text) { setName(text); });
 }
 
 QString PrinterEditDialogState::connectionText() const {

@@ -4,7 +4,6 @@
 #include "SelectablePillsModel.h"
 #include "models/printing/CustomerPrinter.h"
 
-#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -83,7 +82,6 @@ signals:
     void finished(const QVariant &result);
 
 private:
-    QCoro::Task<> _editName();
     [[nodiscard]] QList<PrintZone> storeZones() const;
     [[nodiscard]] int currentIndex() const;
     void refreshPills();

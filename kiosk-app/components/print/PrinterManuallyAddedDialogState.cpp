@@ -1,5 +1,7 @@
 #include "PrinterManuallyAddedDialogState.h"
 
+#include "TextEntry.h"
+
 #include "l10n/LocalizedTexts.h"
 #include "service/printer/PrinterLog.h"
 #include "service/printer/PrinterManager.h"
@@ -42,28 +44,15 @@ void PrinterManuallyAddedDialogState::toast(const QString &text) {
 }
 
 void PrinterManuallyAddedDialogState::editPrinterName() {
-    detach(editField(true), "printer name entry");
+    if (m_peers.ui)
+        TextEntry::edit(m_peers.ui->dialogs(), this, m_name, QStringLiteral("manualPrinter.name"),
+                        [this](const QString &text) { setName(text); });
 }
 
 void PrinterManuallyAddedDialogState::editIpAddress() {
-    detach(editField(false), "printer address entry");
-}
-
-QCoro::Task<> PrinterManuallyAddedDialogState::editField(bool name) {
-    if (!m_peers.ui)
-        co_return;
-    QPointer<PrinterManuallyAddedDialogState> self(this);
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("text"), name ? m_name : m_ipAddress);
-    arguments.insert(QStringLiteral("hint"),
-                     localized(name ? QStringLiteral("printerName") : QStringLiteral("ipAddress")));
-    const QVariant text = co_await m_peers.ui->dialogs().show(kTextDialog, arguments);
-    if (!self || !text.isValid() || text.isNull())
-        co_return;
-    if (name)
-        setName(text.toString());
-    else
-        setIpAddress(text.toString());
+    if (m_peers.ui)
+        TextEntry::edit(m_peers.ui->dialogs(), this, m_ipAddress, QStringLiteral("manualPrinter.ip"),
+                        [this](const QString &text) { setIpAddress(text); });
 }
 
 void PrinterManuallyAddedDialogState::cancelHandle() {

@@ -20,7 +20,6 @@ class PrinterManuallyAddedDialogState : public QObject {
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
 public:
     static constexpr int kToastMs = 3000;
-    static inline const QString kTextDialog = QStringLiteral("TextEditingDialog");
 
     explicit PrinterManuallyAddedDialogState(QObject *parent = nullptr);
     explicit PrinterManuallyAddedDialogState(PrinterDialogPeers peers, QObject *parent = nullptr);
@@ -33,7 +32,7 @@ public:
 
     // Network is the only connection type offered.
     Q_INVOKABLE void choosePrinterType() {}
-    // Opens the text-entry dialog on one field; each text it reports replaces the field's.
+    // Opens the text-entry dialog on one field; each text it reports replaces the field's at once.
     Q_INVOKABLE void editPrinterName();
     Q_INVOKABLE void editIpAddress();
     Q_INVOKABLE void cancelHandle();
@@ -47,7 +46,6 @@ signals:
     void finished(const QVariant &result);
 
 private:
-    QCoro::Task<> editField(bool name);
     void toast(const QString &text);
 
     PrinterDialogPeers m_peers;
