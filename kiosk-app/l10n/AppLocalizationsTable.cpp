@@ -291,8 +291,6 @@ constexpr Row kRows[] = {
     {u"noPrintersFound", u"No printers found", u"未找到打印机"},
     {u"unexpectedException", u"Unexpected exception", u"发生意外错误"},
     {u"removePrinterQuestion", u"Are you sure you want to remove the printer?", u"确定要删除这台打印机吗？"},
-    {u"connectionUsb", u"USB", u"USB"},
-    {u"connectionSunmi", u"SUNMI", u"SUNMI"},
     // Card terminal settings and payment dialogs
     {u"eftpos", u"EFTPOS", u"EFTPOS"},
     {u"eftposSetting", u"EFTPOS Setting", u"刷卡机设置"},

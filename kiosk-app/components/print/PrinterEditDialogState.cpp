@@ -80,16 +80,10 @@ void PrinterEditDialogState::editName() {
 QString PrinterEditDialogState::connectionText() const {
     if (!m_original.type)
         return {};
-    switch (*m_original.type) {
-    case PrinterType::network:
+    // A network printer shows its address; any other the name of its type ("USB", "SUNMI").
+    if (*m_original.type == PrinterType::network)
         return m_original.ipAddress.value_or(QString());
-    case PrinterType::usb:
-        return localized(QStringLiteral("connectionUsb"));
-    case PrinterType::sunmi:
-        return localized(QStringLiteral("connectionSunmi"));
-    default:
-        return EnumText<PrinterType>::name(*m_original.type).toUpper();
-    }
+    return EnumText<PrinterType>::name(*m_original.type).toUpper();
 }
 
 void PrinterEditDialogState::setNoZoneItems(bool on) {

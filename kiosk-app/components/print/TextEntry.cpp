@@ -18,11 +18,13 @@ bool TextEntry::edit(Dialogs &dialogs, QObject *owner, const QString &text, cons
         if (from == id)
             take(value);
     });
-    QObject::connect(&dialogs, &Dialogs::closed, link, [id, take, link](int from, const QVariant &value) {
-        if (from != id)
-            return;
-        take(value);
-        link->deleteLater();
-    });
+    QObject::connect(&dialogs, &Dialogs::closed, link,
+                     [&dialogs, id, take, link](int from, const QVariant &value) {
+                         if (from != id)
+                             return;
+                         QObject::disconnect(&dialogs, nullptr, link, nullptr);
+                         link->deleteLater();
+                         take(value);
+                     });
     return true;
 }
