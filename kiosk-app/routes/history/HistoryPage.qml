@@ -97,9 +97,10 @@ Rectangle {
             readonly property int gap: 27
             visible: history.total > 0
             anchors.fill: parent
-            anchors.margins: gap
+            anchors.leftMargin: gap
+            anchors.topMargin: gap
             clip: true
-            cellWidth: (width + gap) / 5
+            cellWidth: width / 5
             cellHeight: (cellWidth - gap) / 0.6 + gap
             model: history.orders
             delegate: HistoryTile {
