@@ -68,6 +68,8 @@ DialogFrame {
                     required property string label
                     required property bool selected
                     objectName: "printerEdit.zone:" + label
+                    text: label
+                    chosen: selected
                     onTapped: editor.selectPrintZone(index)
                 }
             }
@@ -85,6 +87,8 @@ DialogFrame {
                     required property string label
                     required property bool selected
                     objectName: "printerEdit.type:" + label
+                    text: label
+                    chosen: selected
                     onTapped: editor.selectPrintType(index)
                 }
             }

@@ -49,8 +49,8 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             SelectablePill {
                 objectName: "manualPrinter.network"
-                label: Tr.network
-                selected: true
+                text: Tr.network
+                chosen: true
                 onTapped: manual.choosePrinterType()
             }
         }
