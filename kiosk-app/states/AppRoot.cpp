@@ -12,10 +12,10 @@
 #include "WindcaveState.h"
 #include "db/AppDatabase.h"
 #include "l10n/LocalizedTexts.h"
-#include "routes/RouteArguments.h"
 #include "service/Services.h"
 #include "service/printer/PrinterManager.h"
 #include "service/socket/SocketClientService.h"
+#include "states/RouteArguments.h"
 #include "utils/SpUtil.h"
 #include "utils/Task.h"
 

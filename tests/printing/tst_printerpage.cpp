@@ -6,12 +6,12 @@
 #include "components/print/PrinterEditDialogState.h"
 #include "components/print/PrinterManuallyAddedDialogState.h"
 #include "components/print/TextEntry.h"
+#include "printing/Print.h"
 #include "routes/printing/PrinterPageState.h"
 #include "service/printer/PrinterManager.h"
 #include "states/AppState.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
-#include "utils/print/Print.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -57,7 +57,7 @@ struct Rig {
         p.app = app.get();
         p.ui = &ui;
         p.printTest = [this](CustomerPrinter printer) {
-            return Print(ui, *state, store()).printTest(std::move(printer));
+            return Print(ui, state->snapshot(), store()).printTest(std::move(printer));
         };
         return p;
     }

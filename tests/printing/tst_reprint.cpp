@@ -4,10 +4,10 @@
 #include "PrintTestSupport.h"
 #include "components/history/OrderCardState.h"
 #include "components/history/PrintReprintPrinter.h"
+#include "printing/Print.h"
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
-#include "utils/print/Print.h"
 
 #include <QtTest>
 

@@ -75,6 +75,8 @@ private slots:
 
     void tokenCheck_data();
     void tokenCheck();
+    void failedTokenCheckLogsNoToken_data();
+    void failedTokenCheckLogsNoToken();
     void staffCallThrottle_data();
     void staffCallThrottle();
     void staffCallNeedsATable();
@@ -623,6 +625,46 @@ void TestAppState::tokenCheck() {
         QCOMPARE(runTask(m_state->fetchValidToken(token)), valid == 1);
     }
     QCOMPARE(m_backend->requests().last().queryValue(u"token"_s), token);
+}
+
+namespace {
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message) {
+    capturedLog.append(QString::fromLatin1(context.category ? context.category : "") + u' ' + message);
+}
+} // namespace
+
+void TestAppState::failedTokenCheckLogsNoToken_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("server error") << 500;
+    QTest::newRow("not found") << 404;
+    QTest::newRow("unauthorised") << 401;
+}
+
+// Qt's error text for a failed request quotes the whole address, "?token=..." included.
+void TestAppState::failedTokenCheckLogsNoToken() {
+    QFETCH(int, status);
+    m_backend->on("GET", u"/account/token/expiration"_s, FakeReply::text(status, "{}"));
+    const QString token = u"s3cr3t+T0ken/="_s;
+    QLoggingCategory::setFilterRules(u"vornex.*.debug=true"_s); // the kiosk's own lines, every level
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QString thrown;
+    try {
+        (void)runTask(m_state->fetchValidToken(token));
+    } catch (const std::exception &e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(m_backend->requests().last().queryValue(u"token"_s), token);
+    QVERIFY(!thrown.isEmpty());
+    const QString log = capturedLog.join(u'\n');
+    QVERIFY2(log.contains(u"request failed"_s), qPrintable(log)); // the failure itself is still logged
+    for (const QString &form : {token, QString::fromLatin1(QUrl::toPercentEncoding(token)), u"s3cr3t"_s}) {
+        QVERIFY2(!log.contains(form, Qt::CaseInsensitive), qPrintable(log));
+        QVERIFY2(!thrown.contains(form, Qt::CaseInsensitive), qPrintable(thrown));
+    }
 }
 
 void TestAppState::staffCallThrottle_data() {

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 #include "models/Setting.h"
-#include "routes/RouteArguments.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
+#include "states/RouteArguments.h"
 
 #include <QTest>
 

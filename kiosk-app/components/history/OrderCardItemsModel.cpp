@@ -1,7 +1,7 @@
 #include "OrderCardItemsModel.h"
 
 #include "l10n/LocalizedTexts.h"
-#include "utils/print/PrintAmounts.h"
+#include "printing/PrintAmounts.h"
 
 void OrderCardItemsModel::setItems(const QList<OrderItem> &items, const QString &languageCode) {
     const QString noteLabel = LocalizedTexts::instance()->byKey(QStringLiteral("note"));

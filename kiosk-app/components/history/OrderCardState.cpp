@@ -1,9 +1,9 @@
 #include "OrderCardState.h"
 
 #include "l10n/LocalizedTexts.h"
+#include "printing/PrintAmounts.h"
 #include "utils/DateTimeUtil.h"
 #include "utils/json/EnumText.h"
-#include "utils/print/PrintAmounts.h"
 
 namespace {
 const QString kDayTime = QStringLiteral("HH:mm dd/MM");

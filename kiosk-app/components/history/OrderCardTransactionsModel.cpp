@@ -1,8 +1,8 @@
 #include "OrderCardTransactionsModel.h"
 
 #include "l10n/LocalizedTexts.h"
+#include "printing/PrintAmounts.h"
 #include "utils/json/EnumText.h"
-#include "utils/print/PrintAmounts.h"
 
 namespace {
 template<typename E>

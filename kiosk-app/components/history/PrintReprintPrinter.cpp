@@ -1,7 +1,7 @@
 #include "PrintReprintPrinter.h"
 
+#include "printing/Print.h"
 #include "states/PrinterState.h"
-#include "utils/print/Print.h"
 
 #include <QPointer>
 
@@ -30,6 +30,7 @@ ReprintPrinterFactory makeReprintPrinterFactory(UiServices &ui, PrinterState &pr
     return [&ui, state, store = std::move(store)]() -> std::unique_ptr<ReprintPrinter> {
         if (!state)
             return nullptr;
-        return std::make_unique<PrintReprintPrinter>(Print(ui, *state, store ? store() : std::nullopt));
+        return std::make_unique<PrintReprintPrinter>(
+            Print(ui, state->snapshot(), store ? store() : std::nullopt));
     };
 }

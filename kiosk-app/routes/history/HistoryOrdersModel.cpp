@@ -1,8 +1,8 @@
 #include "HistoryOrdersModel.h"
 
 #include "l10n/LocalizedTexts.h"
+#include "printing/PrintAmounts.h"
 #include "utils/json/EnumText.h"
-#include "utils/print/PrintAmounts.h"
 
 HistoryOrdersModel::HistoryOrdersModel(QTimeZone zone, QObject *parent)
     : QAbstractListModel(parent)

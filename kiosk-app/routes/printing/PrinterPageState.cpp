@@ -2,13 +2,13 @@
 
 #include "components/print/PrinterEditDialogState.h"
 #include "l10n/LocalizedTexts.h"
+#include "printing/Print.h"
 #include "service/printer/PrinterLog.h"
 #include "service/printer/PrinterManager.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
 #include "states/PrinterState.h"
 #include "utils/Task.h"
-#include "utils/print/Print.h"
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/UiServices.h"
 
@@ -27,7 +27,8 @@ PrinterPagePeers rootPeers() {
     peers.printTest = [printers, app, ui](CustomerPrinter printer) -> QCoro::Task<bool> {
         if (!printers)
             throw std::runtime_error("no printers");
-        return Print(*ui, *printers, app ? app->storeDetail() : std::nullopt).printTest(std::move(printer));
+        return Print(*ui, printers->snapshot(), app ? app->storeDetail() : std::nullopt)
+            .printTest(std::move(printer));
     };
     return peers;
 }
