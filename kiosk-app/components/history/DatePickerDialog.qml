@@ -125,13 +125,13 @@ Rectangle {
                 width: 220
                 outlined: true
                 fill: dialog.ink
-                text: Tr.cancel
+                text: Tr.byKey("cancel")
                 onClicked: dialog.done(undefined)
             }
             KioskButton {
                 objectName: "datePicker.confirm"
                 width: 220
-                text: Tr.confirm
+                text: Tr.byKey("confirm")
                 onClicked: dialog.done(picker.selected)
             }
         }

@@ -58,17 +58,18 @@ Rectangle {
             border.width: 1
             border.color: Theme.outline
         }
-        contentItem: Column {
+        Column {
             Repeater {
                 model: dropdown.keys
                 delegate: Rectangle {
                     id: entry
                     required property var modelData
                     required property int index
+                    property bool down: false
                     objectName: dropdown.objectName + ":" + entry.modelData
                     width: menu.width
                     height: Theme.touchMin + Theme.spaceS
-                    color: entryArea.pressed ? Theme.tilePressed
+                    color: entry.down ? Theme.tilePressed
                                              : (entry.index === dropdown.current ? Theme.tile : "transparent")
                     Text {
                         anchors.left: parent.left
@@ -80,8 +81,8 @@ Rectangle {
                         color: Theme.surfaceContent
                     }
                     MouseArea {
-                        id: entryArea
                         anchors.fill: parent
+                        onPressedChanged: entry.down = pressed
                         onClicked: {
                             menu.close()
                             dropdown.chosen(entry.index)

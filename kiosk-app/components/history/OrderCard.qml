@@ -124,7 +124,7 @@ Item {
                             icon: "print"
                             textSize: Theme.textSmall
                             fill: AppState.themeColor
-                            text: Tr.reprint
+                            text: Tr.byKey("reprint")
                             enabled: !root.card.reprinting
                             onClicked: root.card.reprint()
                         }
@@ -136,12 +136,12 @@ Item {
                         text: root.card.note
                     }
                     DetailBox {
-                        title: Tr.pickupDetail
+                        title: Tr.byKey("pickupDetail")
                         icons: root.kindIcons
                         rows: root.card.pickupRows
                     }
                     DetailBox {
-                        title: Tr.deliveryDetail
+                        title: Tr.byKey("deliveryDetail")
                         icons: root.kindIcons
                         rows: root.card.deliveryRows
                     }

@@ -35,7 +35,7 @@ Rectangle {
                 Behavior on color { ColorAnimation { duration: 200 } }
                 Text {
                     anchors.centerIn: parent
-                    text: pill.modelData ? Tr.on : Tr.off
+                    text: pill.modelData ? Tr.byKey("on") : Tr.byKey("off")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textBody
                     font.weight: Font.DemiBold

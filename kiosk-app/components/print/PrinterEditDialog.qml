@@ -37,18 +37,18 @@ DialogFrame {
         spacing: Theme.spaceS
 
         Label {
-            text: Tr.printerName
+            text: Tr.byKey("printerName")
         }
         ReadOnlyField {
             objectName: "printerEdit.name"
             width: parent.width
             editable: true
             text: editor.name
-            hint: Tr.printerName
+            hint: Tr.byKey("printerName")
             onTapped: editor.editName()
         }
         Label {
-            text: Tr.connection
+            text: Tr.byKey("connection")
         }
         ReadOnlyField {
             objectName: "printerEdit.connection"
@@ -56,7 +56,7 @@ DialogFrame {
             text: editor.connectionText
         }
         Label {
-            text: Tr.printZones
+            text: Tr.byKey("printZones")
         }
         Flow {
             width: parent.width
@@ -75,7 +75,7 @@ DialogFrame {
             }
         }
         Label {
-            text: Tr.printTypes
+            text: Tr.byKey("printTypes")
         }
         Flow {
             width: parent.width
@@ -104,7 +104,7 @@ DialogFrame {
                 anchors.right: noZone.left
                 anchors.verticalCenter: parent.verticalCenter
                 wrapMode: Text.Wrap
-                text: Tr.printNoZoneItems
+                text: Tr.byKey("printNoZoneItems")
             }
             OnOffToggle {
                 id: noZone
@@ -125,7 +125,7 @@ DialogFrame {
                 objectName: "printerEdit.save"
                 width: editor.isEdit ? 300 : 400
                 fill: AppState.themeColor
-                text: Tr.save
+                text: Tr.byKey("save")
                 onClicked: editor.save()
             }
             KioskButton {
@@ -134,7 +134,7 @@ DialogFrame {
                 width: 300
                 fill: Theme.danger
                 outlined: true
-                text: Tr.remove
+                text: Tr.byKey("remove")
                 onClicked: editor.askRemove()
             }
         }
@@ -164,7 +164,7 @@ DialogFrame {
                 width: parent.width - 2 * Theme.spaceL
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                text: Tr.removePrinterQuestion
+                text: Tr.byKey("removePrinterQuestion")
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textBody
                 color: Theme.surfaceContent
@@ -179,14 +179,14 @@ DialogFrame {
                     width: 220
                     outlined: true
                     fill: Theme.primary
-                    text: Tr.no
+                    text: Tr.byKey("no")
                     onClicked: editor.answerRemove(false)
                 }
                 KioskButton {
                     objectName: "printerEdit.removeYes"
                     width: 220
                     fill: Theme.danger
-                    text: Tr.yes
+                    text: Tr.byKey("yes")
                     onClicked: editor.answerRemove(true)
                 }
             }

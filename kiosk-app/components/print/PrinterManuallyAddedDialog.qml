@@ -38,7 +38,7 @@ Rectangle {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.manualConnectPrinter
+            text: Tr.byKey("manualConnectPrinter")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textTitle
             font.weight: Font.DemiBold
@@ -49,7 +49,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             SelectablePill {
                 objectName: "manualPrinter.network"
-                text: Tr.network
+                text: Tr.byKey("network")
                 chosen: true
                 onTapped: manual.choosePrinterType()
             }
@@ -58,14 +58,14 @@ Rectangle {
             width: parent.width
             spacing: Theme.spaceS
             Label {
-                text: Tr.printerName
+                text: Tr.byKey("printerName")
             }
             ReadOnlyField {
                 objectName: "manualPrinter.name"
                 width: parent.width - 220 - Theme.spaceS
                 editable: true
                 text: manual.name
-                hint: Tr.printerName
+                hint: Tr.byKey("printerName")
                 onTapped: manual.editPrinterName()
             }
         }
@@ -73,14 +73,14 @@ Rectangle {
             width: parent.width
             spacing: Theme.spaceS
             Label {
-                text: Tr.ipAddress
+                text: Tr.byKey("ipAddress")
             }
             ReadOnlyField {
                 objectName: "manualPrinter.ip"
                 width: parent.width - 220 - Theme.spaceS
                 editable: true
                 text: manual.ipAddress
-                hint: Tr.ipAddress
+                hint: Tr.byKey("ipAddress")
                 onTapped: manual.editIpAddress()
             }
         }
@@ -93,14 +93,14 @@ Rectangle {
                 width: 260
                 outlined: true
                 fill: Theme.primary
-                text: Tr.cancel
+                text: Tr.byKey("cancel")
                 onClicked: manual.cancelHandle()
             }
             KioskButton {
                 objectName: "manualPrinter.connect"
                 width: 260
                 fill: AppState.themeColor
-                text: Tr.connect
+                text: Tr.byKey("connect")
                 enabled: !manual.connecting
                 onClicked: manual.connectHandle()
             }

@@ -19,7 +19,7 @@ Rectangle {
         id: titleBar
         width: parent.width
         scope: "history"
-        title: Tr.history
+        title: Tr.byKey("history")
         onBackRequested: AppRoot.navigator.pop()
     }
 
@@ -59,7 +59,7 @@ Rectangle {
         Text {
             objectName: "history.total"
             anchors.verticalCenter: parent.verticalCenter
-            text: Tr.total + ": " + history.total
+            text: Tr.byKey("total") + ": " + history.total
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textBody
             font.weight: Font.DemiBold
@@ -85,7 +85,7 @@ Rectangle {
             objectName: "history.empty"
             visible: history.total === 0
             anchors.centerIn: parent
-            text: Tr.noOrdersFound
+            text: Tr.byKey("noOrdersFound")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textTitle
             color: Theme.muted

@@ -34,7 +34,7 @@ Rectangle {
         id: titleBar
         width: parent.width
         scope: "printing"
-        title: Tr.printing
+        title: Tr.byKey("printing")
         onBackRequested: AppRoot.navigator.pop()
     }
 
@@ -53,7 +53,7 @@ Rectangle {
             spacing: Theme.spaceM
 
             SectionHeader {
-                text: Tr.printSetting
+                text: Tr.byKey("printSetting")
             }
             Card {
                 height: 128
@@ -63,7 +63,7 @@ Rectangle {
                     anchors.right: autoToggle.left
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
-                    text: Tr.autoPrintOrderReceipt
+                    text: Tr.byKey("autoPrintOrderReceipt")
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textBody
                     color: Theme.surfaceContent
@@ -80,12 +80,12 @@ Rectangle {
             }
 
             SectionHeader {
-                text: Tr.printers
+                text: Tr.byKey("printers")
             }
             Text {
                 objectName: "printing.noPrinter"
                 visible: !printing.hasPrinters
-                text: Tr.noPrinter
+                text: Tr.byKey("noPrinter")
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textBody
                 color: Theme.muted
@@ -141,14 +141,14 @@ Rectangle {
                             outlined: true
                             fill: AppState.themeColor
                             icon: "print"
-                            text: Tr.test
+                            text: Tr.byKey("test")
                             onClicked: printing.printTest(printerCard.index)
                         }
                         KioskButton {
                             objectName: "printing.edit:" + printerCard.index
                             fill: AppState.themeColor
                             icon: "edit"
-                            text: Tr.editPrinter
+                            text: Tr.byKey("editPrinter")
                             onClicked: printing.editPrinter(printerCard.index)
                         }
                     }
@@ -193,7 +193,7 @@ Rectangle {
                 outlined: true
                 fill: AppState.themeColor
                 icon: "add"
-                text: Tr.manualConnectPrinter
+                text: Tr.byKey("manualConnectPrinter")
                 onClicked: printing.showManuallyAddedDialog()
             }
             Repeater {
