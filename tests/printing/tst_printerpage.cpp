@@ -199,6 +199,8 @@ void TestPrinterPage::pageActions_data() {
         << QString();
     QTest::newRow("test a printer that refuses")
         << Action::TestRefused << QStringList{Print::kConnectError} << QString() << QString();
+    QTest::newRow("test a printer that drops the page")
+        << Action::TestReset << QStringList{u"Printing Error"_s} << QString() << QString();
     QTest::newRow("test outside the list")
         << Action::TestOutsideTheList << QStringList{u"Printing Error"_s} << QString() << QString();
     QTest::newRow("edit") << Action::Edit << none << kEdit << QString();
