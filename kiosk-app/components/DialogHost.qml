@@ -52,7 +52,9 @@ Item {
                         content.done.connect(function(value) { layer.close(value) })
                 }
             }
-            Component.onCompleted: loader.setSource(layer.source, { arguments: layer.arguments })
+            // The dialog sees its own id as "dialogId", for what it reports while open.
+            Component.onCompleted: loader.setSource(layer.source, {
+                arguments: Object.assign({ dialogId: layer.dialogId }, layer.arguments) })
         }
     }
 

@@ -37,13 +37,13 @@ Rectangle {
                 objectName: "message.cancel"
                 width: 300
                 outlined: true
-                text: dialog.arguments.cancelText ?? Tr.cancel
+                text: dialog.arguments.cancelText ?? Tr.byKey("cancel")
                 onClicked: dialog.done(false)
             }
             KioskButton {
                 objectName: "message.confirm"
                 width: 300
-                text: dialog.arguments.confirmText ?? Tr.confirm
+                text: dialog.arguments.confirmText ?? Tr.byKey("confirm")
                 onClicked: dialog.done(true)
             }
         }
