@@ -23,6 +23,15 @@ void AnzState::setTransaction(ANZTransactionStatus status, QString message) {
     emit changed();
 }
 
+QCoro::Task<> AnzState::initTerminal(UiServices *) {
+    payspi::Payspi::init(QStringLiteral("192.168.1.99"), QStringLiteral("12345678"), QStringLiteral("ANZ"));
+    co_return;
+}
+
+QCoro::Task<> AnzState::checkAndAutoPairWithUI(UiServices *) {
+    co_return;
+}
+
 QCoro::Task<> AnzState::startTransaction(double amount) {
     if (m_connectionStatus != ANZConnectionStatus::loggedIn) {
         setTransaction(ANZTransactionStatus::failed, QStringLiteral("Terminal not ready for transaction"));

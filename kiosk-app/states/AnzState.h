@@ -7,6 +7,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class UiServices;
 
 // The ANZ terminal as the ordering flow sees it: the login state and the charge start. The
 // pairing chain and the terminal's events live with the payment providers.
@@ -31,6 +32,12 @@ public:
     void setConnectionStatus(ANZConnectionStatus status);
     [[nodiscard]] ANZTransactionStatus transactionStatus() const { return m_transactionStatus; }
     [[nodiscard]] const QString &transactionMessage() const { return m_transactionMessage; }
+
+    // Selects the ANZ transport and sends its init.
+    virtual QCoro::Task<> initTerminal(UiServices *ui);
+
+    // The start-up auto-pair, at most once per run.
+    virtual QCoro::Task<> checkAndAutoPairWithUI(UiServices *ui);
 
     // Starts a charge of `amount` cents when logged in; otherwise marks the transaction failed.
     // Never fails towards the caller.

@@ -1,6 +1,6 @@
 #include "ScreenTable.h"
 
-#include "routes/RouteArguments.h"
+#include "states/RouteArguments.h"
 
 namespace {
 // A screen not built yet shows its route name.
@@ -30,6 +30,11 @@ const DialogEntry kDialogs[] = {
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
+    {"EftposPaymentConfirmDialog", "components/spi/EftposPaymentConfirmDialog.qml"},
+    {"PairingDialog", "components/spi/PairingDialog.qml"},
+    {"UnpairDialog", "components/spi/UnpairDialog.qml"},
+    {"SettingsInfoDialog", "components/spi/SettingsInfoDialog.qml"},
+    {"EftposIpAndSerialDialog", "components/spi/EftposIpAndSerialDialog.qml"},
 };
 } // namespace
 
