@@ -78,7 +78,6 @@ class SpiState : public QObject {
 public:
     static inline const QString kSecretsKey = QStringLiteral("secrets");
 
-    explicit SpiState(QObject *parent = nullptr);
     explicit SpiState(SpiStateDeps deps, QObject *parent = nullptr);
     ~SpiState() override;
     // The root's instance for QML; it stays owned by the root.
@@ -167,6 +166,11 @@ public:
 
 signals:
     void changed();
+
+protected:
+    // For stand-ins without a terminal. Not public: QML would build its own instance with it
+    // instead of asking create() for the root's.
+    explicit SpiState(QObject *parent = nullptr);
 
 private:
     void handleStatus(const QVariant &argument);

@@ -11,6 +11,7 @@
 #include "TerminalLink.h"
 #include "db/AppDatabase.h"
 #include "host/EmbedderHost.h"
+#include "l10n/LocalizedTexts.h"
 #include "models/Setting.h"
 #include "models/printing/CustomerPrinter.h"
 #include "payspi/client/Payspi.h"
@@ -21,6 +22,7 @@
 #include "states/SpiState.h"
 #include "utils/Preferences.h"
 #include "utils/SecretStore.h"
+#include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 
 #include <QFile>
@@ -143,6 +145,11 @@ class TestCardTerminal : public QObject {
 private slots:
     void purchase_data();
     void purchase();
+    void pairingDialogSections_data();
+    void pairingDialogSections();
+    void addressAndSerialDialog_data();
+    void addressAndSerialDialog();
+    void unpairDialog();
     void secretsStayOutOfThePreferenceFile();
     void unknownStatusKeepsThePairing();
     void eventsOfAnotherPurchaseAreIgnored();
@@ -218,6 +225,120 @@ void TestCardTerminal::purchase() {
     unexpected.removeIf(
         [](const QString &line) { return line.contains(QLatin1String("EFTPOS transaction failed")); });
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+}
+
+void TestCardTerminal::pairingDialogSections_data() {
+    QTest::addColumn<QVariantMap>("event"); // empty: no pairing event yet
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QStringList>("buttons");
+    const auto pairing = [](const char *message, bool eftpos, bool pos, const char *code, bool finished) {
+        return QVariantMap{{"message", message},          {"awaitingCheckFromEftpos", eftpos},
+                           {"awaitingCheckFromPos", pos}, {"confirmationCode", code},
+                           {"finished", finished},        {"successful", finished}};
+    };
+    QTest::newRow("connecting") << QVariantMap{} << "connecting" << QStringList{"pairing.cancel"};
+    QTest::newRow("progress") << pairing("Connecting to terminal...", false, false, "", false) << "progress"
+                              << QStringList{"pairing.cancel"};
+    QTest::newRow("check on both sides shows the kiosk check")
+        << pairing("", true, true, "4711", false) << "checkPos" << QStringList{"pairing.no", "pairing.yes"};
+    QTest::newRow("check on the terminal")
+        << pairing("", true, false, "4711", false) << "checkEftpos" << QStringList{"pairing.cancel"};
+    QTest::newRow("end") << pairing("Connected!", false, false, "", true) << "end"
+                         << QStringList{"pairing.confirm"};
+    QTest::newRow("end without a message")
+        << pairing("", false, false, "", true) << "end" << QStringList{"pairing.confirm"};
+}
+
+void TestCardTerminal::pairingDialogSections() {
+    QFETCH(QVariantMap, event);
+    QFETCH(QString, section);
+    QFETCH(QStringList, buttons);
+    CardRig rig(logonOk());
+    QVERIFY(rig.harness->start());
+    testsupport::ScreenHarness &h = *rig.harness;
+    SpiState *spi = h.root().spiState();
+    runTask(spi->init(QStringLiteral("MX51")));
+    if (!event.isEmpty())
+        spi->subscribeSpiEvents(QStringLiteral("pairingFlowStateChanged"), event);
+    QCOMPARE(spi->pairingSection(), section);
+    QVERIFY(h.openDialog(QStringLiteral("PairingDialog")));
+    QVERIFY(h.waitForItem(QStringLiteral("pairing.section:") + section));
+    for (const char *button : {"pairing.cancel", "pairing.no", "pairing.yes", "pairing.confirm"})
+        QCOMPARE(h.item(QLatin1String(button)) != nullptr, buttons.contains(QLatin1String(button)));
+    if (section.startsWith(QLatin1String("check")))
+        QCOMPARE(h.textOf(QStringLiteral("pairing.code")), QStringLiteral("4711"));
+    h.shot(QStringLiteral("PairingDialog-") + section +
+           (event.value("message").toString().isEmpty() && section == "end" ? QStringLiteral("-empty")
+                                                                            : QString()));
+    if (section == QLatin1String("end")) {
+        QVERIFY(h.tap(QStringLiteral("pairing.confirm")));
+        QVERIFY(h.waitGone(QStringLiteral("dialog:PairingDialog")));
+    }
+    SCREEN_VERIFY_CLEAN(h);
+}
+
+void TestCardTerminal::addressAndSerialDialog_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("keys"); // pad keys pressed, "" for none
+    QTest::addColumn<QVariant>("saved");
+    QTest::newRow("serial typed") << "Serial Number"
+                                  << ""
+                                  << "123456789" << QVariant("123-456-789");
+    QTest::newRow("serial kept") << "Serial Number"
+                                 << "123-45-6789"
+                                 << "" << QVariant("123-456-789");
+    QTest::newRow("address as typed") << "IP Address"
+                                      << "10.0.0."
+                                      << "7" << QVariant("10.0.0.7");
+    QTest::newRow("closed") << "IP Address"
+                            << "10.0.0.1"
+                            << "" << QVariant();
+}
+
+void TestCardTerminal::addressAndSerialDialog() {
+    QFETCH(QString, mode);
+    QFETCH(QString, initial);
+    QFETCH(QString, keys);
+    QFETCH(QVariant, saved);
+    testsupport::ScreenHarness h;
+    QVERIFY(h.start());
+    QVariant result = QStringLiteral("untouched");
+    bool closed = false;
+    QObject::connect(h.root().dialogs(), &Dialogs::closed, [&](int, const QVariant &value) {
+        result = value;
+        closed = true;
+    });
+    QVERIFY(h.openDialog(QStringLiteral("EftposIpAndSerialDialog"), {{"text", initial}, {"mode", mode}}));
+    QVERIFY(h.typeKeys(QStringLiteral("pad.key:"), keys.remove(QLatin1Char('.'))) || keys.isEmpty());
+    if (QByteArray(QTest::currentDataTag()) == "serial typed")
+        h.shot(QStringLiteral("EftposIpAndSerialDialog-serial"));
+    if (QByteArray(QTest::currentDataTag()) == "address as typed")
+        h.shot(QStringLiteral("EftposIpAndSerialDialog-address"));
+    QVERIFY(h.tap(saved.isValid() ? QStringLiteral("eftposIpAndSerial.save")
+                                  : QStringLiteral("eftposIpAndSerial.close")));
+    QVERIFY(h.waitUntil([&] { return closed; }));
+    QCOMPARE(result.isValid() ? result.toString() : QString(),
+             saved.isValid() ? saved.toString() : QString());
+    SCREEN_VERIFY_CLEAN(h);
+}
+
+void TestCardTerminal::unpairDialog() {
+    testsupport::ScreenHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.openDialog(QStringLiteral("UnpairDialog")));
+    QCOMPARE(h.textOf(QStringLiteral("settingsInfo.title")),
+             LocalizedTexts::instance()->byKey(QStringLiteral("unPairSuccess")));
+    QCOMPARE(h.textOf(QStringLiteral("settingsInfo.message")),
+             LocalizedTexts::instance()->byKey(QStringLiteral("unPairFinshedMessage")));
+    h.shot(QStringLiteral("UnpairDialog"));
+    QVERIFY(h.tap(QStringLiteral("settingsInfo.ok")));
+    QVERIFY(h.waitGone(QStringLiteral("dialog:UnpairDialog")));
+    QVERIFY(h.openDialog(QStringLiteral("SettingsInfoDialog"),
+                         {{"title", "Title"}, {"message", "Message"}, {"buttonLabel", "OK"}}));
+    QCOMPARE(h.textOf(QStringLiteral("settingsInfo.message")), QStringLiteral("Message"));
+    h.shot(QStringLiteral("SettingsInfoDialog"));
+    SCREEN_VERIFY_CLEAN(h);
 }
 
 QStringList g_logged;
