@@ -8,6 +8,7 @@
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/Overlay.h"
+#include "utils/ui/WindowOrientation.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -97,6 +98,8 @@ public:
 
     // Fills the route and dialog tables (ScreenTable.cpp) and shows the first route.
     void start();
+    // The kiosk's window: it is turned to the settings' screen angle now and whenever it changes.
+    void attachWindow(QWindow *window);
 
 signals:
     void languageChanged();
@@ -117,6 +120,7 @@ private:
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
     PinAttemptGuard m_pinAttemptGuard;
+    WindowOrientation m_orientation;
 
     PrinterEndpointResolver m_printerEndpoints;
     std::unique_ptr<AppDatabase> m_database;

@@ -259,8 +259,7 @@ QCoro::Task<> TerminalPayment::pay(TerminalKind kind) {
     QString transactionId = cart::newUuid();
     const qint64 total = m_cart.cartTotal();
     TerminalCharge charge = provider->charge(total);
-    const bool offline = m_context.offline();
-    if (provider->followedByBackend() || !offline) {
+    if (provider->followedByBackend() || !m_context.offline()) {
         OrderedJson body = m_transactions.body(orderUuid, provider->backendMethod(), total);
         provider->describe(body);
         const QJsonObject reply = co_await m_transactions.post(body);
@@ -271,7 +270,7 @@ QCoro::Task<> TerminalPayment::pay(TerminalKind kind) {
         provider->answered(reply, transactionId, charge);
     }
     m_transactions.insert(orderUuid, transactionId, charge.amount, charge.surcharge, charge.tradeFee,
-                          provider->rowMethod(), !provider->followedByBackend() && offline);
+                          provider->rowMethod(), !provider->followedByBackend() && m_context.offline());
     co_await provider->start(transactionId, charge.amount);
     if (!self)
         co_return;

@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QQmlComponent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -150,6 +151,8 @@ private slots:
     void addressAndSerialDialog_data();
     void addressAndSerialDialog();
     void unpairDialog();
+    void providerComponents_data();
+    void providerComponents();
     void secretsStayOutOfThePreferenceFile();
     void unknownStatusKeepsThePairing();
     void eventsOfAnotherPurchaseAreIgnored();
@@ -338,6 +341,78 @@ void TestCardTerminal::unpairDialog() {
                          {{"title", "Title"}, {"message", "Message"}, {"buttonLabel", "OK"}}));
     QCOMPARE(h.textOf(QStringLiteral("settingsInfo.message")), QStringLiteral("Message"));
     h.shot(QStringLiteral("SettingsInfoDialog"));
+    SCREEN_VERIFY_CLEAN(h);
+}
+
+void TestCardTerminal::providerComponents_data() {
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("secrets");
+    QTest::addColumn<QString>("statusKey");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("mx51 unpaired") << "Mx51Component"
+                                   << "UNPAIRED" << false << "UNPAIRED"
+                                   << QStringList{"mx51.pair", "mx51.save", "mx51.reset", "mx51.address"}
+                                   << QStringList{"mx51.unpair"};
+    QTest::newRow("mx51 disconnected with secrets") << "Mx51Component"
+                                                    << "UNPAIRED" << true << "PAIRED_DISCONNECTED"
+                                                    << QStringList{"mx51.unpair"} << QStringList{"mx51.pair"};
+    QTest::newRow("linkly connected")
+        << "LinklyComponent"
+        << "PAIRED_CONNECTED" << false << "PAIRED_CONNECTED" << QStringList{} << QStringList{"linkly.pair"};
+    QTest::newRow("thumbzup connected")
+        << "ThumbzUpComponent"
+        << "PAIRED_CONNECTED" << false << "PAIRED_CONNECTED"
+        << QStringList{"thumbzUp.unpair", "thumbzUp.save"} << QStringList{"thumbzUp.pair"};
+    QTest::newRow("thumbzup unpaired") << "ThumbzUpComponent"
+                                       << "UNPAIRED" << false << "UNPAIRED" << QStringList{"thumbzUp.pair"}
+                                       << QStringList{"thumbzUp.unpair"};
+}
+
+void TestCardTerminal::providerComponents() {
+    QFETCH(QString, component);
+    QFETCH(QString, status);
+    QFETCH(bool, secrets);
+    QFETCH(QString, statusKey);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    testsupport::ScreenHarness h;
+    QVERIFY(h.start());
+    SpiState *spi = h.root().spiState();
+    runTask(spi->init(QStringLiteral("WINDCAVE")));
+    spi->updateMerchantId(QStringLiteral("M-1"));
+    if (secrets)
+        spi->subscribeSpiEvents(QStringLiteral("secretsChanged"),
+                                QVariantMap{{"encKey", "e"}, {"hmacKey", "h"}});
+    spi->setStatus(*payspi::enumFromName<payspi::SpiStatus>(status));
+    QVERIFY(h.showRoute(QStringLiteral("/eftposSetting")));
+    QQmlComponent made(&h.engine(), QUrl(QStringLiteral("qrc:/Vornex/components/spi/") + component + ".qml"));
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(made.create()));
+    QVERIFY2(view, qPrintable(made.errorString()));
+    view->setParentItem(h.window()->contentItem());
+    view->setPosition({340, 200});
+    view->setSize({400, 1500});
+    const QString scope = component == "Mx51Component"     ? "mx51"
+                          : component == "LinklyComponent" ? "linkly"
+                                                           : "thumbzUp";
+    QTRY_COMPARE(h.textOf(scope + ".status"),
+                 LocalizedTexts::instance()->byKey(QStringLiteral("eftposStatus")) + ": " +
+                     LocalizedTexts::instance()->byKey(statusKey));
+    for (const QString &name : shown)
+        QVERIFY2(h.item(name), qPrintable(name));
+    for (const QString &name : absent)
+        QVERIFY2(!h.item(name), qPrintable(name));
+    if (component == QLatin1String("ThumbzUpComponent")) {
+        QQuickItem *merchant = h.item(QStringLiteral("thumbzUp.merchantId.input"));
+        QVERIFY(merchant);
+        QCOMPARE(merchant->property("text").toString(), QStringLiteral("M-1"));
+        const bool connected = status == QLatin1String("PAIRED_CONNECTED");
+        QCOMPARE(merchant->property("readOnly").toBool(), connected);
+        QCOMPARE(merchant->property("echoMode").toInt() != 0, connected);
+    }
+    h.shot(component + "-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    view.reset();
     SCREEN_VERIFY_CLEAN(h);
 }
 

@@ -19,7 +19,6 @@ Rectangle {
         amount: dialog.arguments.amount ?? 0
         transactionId: dialog.arguments.transactionId ?? ""
         onCloseRequested: dialog.done(undefined)
-        onChanged: if (view === "TxSuccessful") Qt.callLater(state.finalise)
     }
 
     Text {

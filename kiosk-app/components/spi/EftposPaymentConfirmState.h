@@ -18,7 +18,7 @@ class EftposPaymentConfirmState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// Cents charged; set once from the dialog's arguments.
-    Q_PROPERTY(qint64 amount READ amount WRITE setAmount NOTIFY changed)
+    Q_PROPERTY(int amount READ amountInt WRITE setAmountInt NOTIFY changed)
     /// The id sent as posRefId first; the one handed to the cart on success.
     Q_PROPERTY(QString transactionId READ transactionId WRITE setTransactionId NOTIFY changed)
     /// "WaitingTx", "WaitingConnection", "SignatureRequire", "AttemptingCancelTransaction",
@@ -39,6 +39,8 @@ public:
 
     [[nodiscard]] qint64 amount() const { return m_amount; }
     void setAmount(qint64 amount);
+    [[nodiscard]] int amountInt() const { return int(m_amount); }
+    void setAmountInt(int amount) { setAmount(amount); }
     [[nodiscard]] QString transactionId() const { return m_transactionId; }
     void setTransactionId(const QString &id);
     [[nodiscard]] QString view() const { return m_view; }
@@ -49,7 +51,7 @@ public:
 
     Q_INVOKABLE void cancelTransaction();
     Q_INVOKABLE void acceptSignature(bool accepted);
-    // The success view's hand-over; also started by the view's first frame.
+    // The success view's hand-over; also starts by itself once the success view has shown.
     Q_INVOKABLE void finalise();
     // "close" of the failed view: cancels the order and goes to "/order_failed".
     Q_INVOKABLE void closeFailed();
