@@ -219,7 +219,17 @@ LinklyCloudState *AppRoot::linklyCloudState() {
     return lazy(m_linklyCloudState);
 }
 AnzState *AppRoot::anzState() {
-    return lazy(m_anzState);
+    if (!m_anzState) {
+        AnzStateDeps deps;
+        deps.preferences = &m_preferences;
+        deps.ui = &m_ui;
+        deps.acceptsAnz = [this] {
+            const std::optional<StoreDetail> &store = appState()->storeDetail();
+            return store && store->storeConfig.acceptANZPos == QLatin1String("AVAILABLE");
+        };
+        m_anzState = std::make_unique<AnzState>(std::move(deps));
+    }
+    return m_anzState.get();
 }
 
 AppDatabase &AppRoot::database() {

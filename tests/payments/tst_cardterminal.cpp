@@ -260,7 +260,7 @@ void TestCardTerminal::pairingDialogSections() {
     QVERIFY(rig.harness->start());
     testsupport::ScreenHarness &h = *rig.harness;
     SpiState *spi = h.root().spiState();
-    runTask(spi->init(QStringLiteral("MX51")));
+    runTask(spi->init(QStringLiteral("WINDCAVE"))); // settings only: the events come from the test
     if (!event.isEmpty())
         spi->subscribeSpiEvents(QStringLiteral("pairingFlowStateChanged"), event);
     QCOMPARE(spi->pairingSection(), section);
