@@ -12,10 +12,12 @@
 #include "WindcaveState.h"
 #include "db/AppDatabase.h"
 #include "l10n/LocalizedTexts.h"
+#include "printing/Print.h"
 #include "service/Services.h"
 #include "service/printer/PrinterManager.h"
 #include "service/socket/SocketClientService.h"
 #include "states/RouteArguments.h"
+#include "utils/Constants.h"
 #include "utils/SpUtil.h"
 #include "utils/Task.h"
 
@@ -25,6 +27,17 @@ Q_LOGGING_CATEGORY(lcRoot, "vornex.root")
 
 namespace {
 AppRoot *g_current = nullptr;
+
+// The Thumbzup keys: the keyring's when it holds them, else the installation config's.
+ThumbzupKeys thumbzupKeys(const SecretStore &secrets) {
+    const auto key = [&](const char *secret, const char *setting) {
+        if (const std::optional<QString> v = secrets.get(QLatin1String(secret)))
+            return *v;
+        return Constants::isSet() ? Constants::value(QLatin1String(setting)).value_or(QString()) : QString();
+    };
+    return {key("thumbzupAppKey", "THUMBZUP_APP_KEY"), key("thumbzupAccessKey", "THUMBZUP_ACCESS_KEY"),
+            key("thumbzupSecretKey", "THUMBZUP_SECRET_KEY")};
+}
 
 QString languageFromLocaleText(const QString &localeText) {
     return localeText.contains(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("en");
@@ -98,7 +111,8 @@ T *AppRoot::lazy(std::unique_ptr<T> &slot) {
 
 PrinterState *AppRoot::printerState() {
     if (!m_printerState) {
-        m_printerManager = std::make_unique<PrinterManager>();
+        m_printerManager = std::make_unique<PrinterManager>(
+            m_printerEndpoints ? std::make_unique<TcpPrinterConnector>(m_printerEndpoints) : nullptr);
         m_printerState = std::make_unique<PrinterState>(m_preferences, m_printerManager.get());
     }
     return m_printerState.get();
@@ -133,7 +147,24 @@ CartState *AppRoot::cartState() {
     return m_cartState.get();
 }
 SpiState *AppRoot::spiState() {
-    return lazy(m_spiState);
+    if (!m_spiState) {
+        SpiStateDeps deps;
+        deps.preferences = &m_preferences;
+        deps.secrets = &m_secrets;
+        deps.ui = &m_ui;
+        deps.thumbzup = thumbzupKeys(m_secrets);
+        deps.printReceipt = [this](QString receipt) {
+            return Print(m_ui, printerState()->snapshot()).printPaymentReceipt(std::move(receipt));
+        };
+        deps.anz = [this] {
+            return anzState();
+        };
+        deps.apiKey = [] {
+            return Constants::isSet() ? Constants::apiKey() : QString();
+        };
+        m_spiState = std::make_unique<SpiState>(std::move(deps));
+    }
+    return m_spiState.get();
 }
 MessageModel *AppRoot::messageModel() {
     if (!m_messageModel)
@@ -188,7 +219,17 @@ LinklyCloudState *AppRoot::linklyCloudState() {
     return lazy(m_linklyCloudState);
 }
 AnzState *AppRoot::anzState() {
-    return lazy(m_anzState);
+    if (!m_anzState) {
+        AnzStateDeps deps;
+        deps.preferences = &m_preferences;
+        deps.ui = &m_ui;
+        deps.acceptsAnz = [this] {
+            const std::optional<StoreDetail> &store = appState()->storeDetail();
+            return store && store->storeConfig.acceptANZPos == QLatin1String("AVAILABLE");
+        };
+        m_anzState = std::make_unique<AnzState>(std::move(deps));
+    }
+    return m_anzState.get();
 }
 
 AppDatabase &AppRoot::database() {

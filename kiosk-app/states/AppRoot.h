@@ -2,6 +2,7 @@
 
 #include "PinAttemptGuard.h"
 #include "TimeoutRouteObserver.h"
+#include "service/printer/TcpPrinterConnector.h"
 #include "utils/Preferences.h"
 #include "utils/SecretStore.h"
 #include "utils/ui/Dialogs.h"
@@ -92,6 +93,9 @@ public:
     // Automatic printing: on when "autoPrintReceipt" is absent or reads "true" in any case.
     [[nodiscard]] bool autoPrintReceiptAtStart() const;
 
+    // Where network printers are dialled (tests point them at local fakes); before the first printer use.
+    void setPrinterEndpoints(PrinterEndpointResolver resolve) { m_printerEndpoints = std::move(resolve); }
+
     // Fills the route and dialog tables (ScreenTable.cpp) and shows the first route.
     void start();
     // The kiosk's window: it is turned to the settings' screen angle now and whenever it changes.
@@ -118,6 +122,7 @@ private:
     PinAttemptGuard m_pinAttemptGuard;
     WindowOrientation m_orientation;
 
+    PrinterEndpointResolver m_printerEndpoints;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<SocketClientService> m_socketClient;

@@ -35,6 +35,11 @@ const DialogEntry kDialogs[] = {
     {"DatePickerDialog", "components/history/DatePickerDialog.qml"},
     {"PrinterEditDialog", "components/print/PrinterEditDialog.qml"},
     {"PrinterManuallyAddedDialog", "components/print/PrinterManuallyAddedDialog.qml"},
+    {"EftposPaymentConfirmDialog", "components/spi/EftposPaymentConfirmDialog.qml"},
+    {"PairingDialog", "components/spi/PairingDialog.qml"},
+    {"UnpairDialog", "components/spi/UnpairDialog.qml"},
+    {"SettingsInfoDialog", "components/spi/SettingsInfoDialog.qml"},
+    {"EftposIpAndSerialDialog", "components/spi/EftposIpAndSerialDialog.qml"},
 };
 } // namespace
 

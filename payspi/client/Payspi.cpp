@@ -106,7 +106,7 @@ void Payspi::setMerchantId(const QString &merchantId) {
 void Payspi::setUsername(const QString &username) {
     transport().setUsername(username);
 }
-void Payspi::setSecrets(const std::optional<Secrets> &secrets) {
+void Payspi::setSecrets(const QVariantMap &secrets) {
     transport().setSecrets(secrets);
 }
 void Payspi::setTenantCode(const QString &tenantCode) {

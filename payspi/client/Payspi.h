@@ -42,7 +42,7 @@ public:
     static void setAppKey(const QString &appKey);
     static void setMerchantId(const QString &merchantId);
     static void setUsername(const QString &username);
-    static void setSecrets(const std::optional<Secrets> &secrets);
+    static void setSecrets(const QVariantMap &secrets);
     static void setTenantCode(const QString &tenantCode);
     static QCoro::Task<QList<Tenant>> getTenantsList(const QString &apiKey);
     static void pairingConfirmCode();

@@ -48,7 +48,7 @@ void PayspiPlatform::setMerchantId(const QString &) {
 void PayspiPlatform::setUsername(const QString &) {
     notImplemented("setUsername");
 }
-void PayspiPlatform::setSecrets(const std::optional<Secrets> &) {
+void PayspiPlatform::setSecrets(const QVariantMap &) {
     notImplemented("setSecrets");
 }
 QCoro::Task<> PayspiPlatform::setTenantCode(const QString &) {

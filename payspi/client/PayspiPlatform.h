@@ -52,7 +52,8 @@ public:
     virtual void setAppKey(const QString &appKey);
     virtual void setMerchantId(const QString &merchantId);
     virtual void setUsername(const QString &username);
-    virtual void setSecrets(const std::optional<Secrets> &secrets);
+    // The Thumbzup keys {"accessKey", "secretKey"}; other transports ignore them.
+    virtual void setSecrets(const QVariantMap &secrets);
     virtual QCoro::Task<> setTenantCode(const QString &tenantCode);
     virtual QCoro::Task<QList<Tenant>> getTenantsList(const QString &apiKey);
     virtual QCoro::Task<> pairingConfirmCode();

@@ -34,7 +34,7 @@ public:
     void setAppKey(const QString &) override {}
     void setMerchantId(const QString &) override {}
     void setUsername(const QString &) override {}
-    void setSecrets(const std::optional<Secrets> &) override {}
+    void setSecrets(const QVariantMap &) override {}
     QCoro::Task<> setTenantCode(const QString &tenantCode) override;
     QCoro::Task<QList<Tenant>> getTenantsList(const QString &apiKey) override;
     QCoro::Task<> pairingConfirmCode() override;

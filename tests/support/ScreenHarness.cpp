@@ -92,6 +92,8 @@ bool ScreenHarness::start() {
         m_options.prepare(*m_preferences);
     m_root = std::make_unique<AppRoot>(*m_preferences, *m_secrets,
                                        makeTempDir() + QStringLiteral("/kiosk.sqlite"), m_language);
+    if (m_options.configure)
+        m_options.configure(*m_root);
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.load(QUrl::fromLocalFile(QStringLiteral(VORNEX_RUNNER_MAIN_QML)));
     if (m_engine.rootObjects().isEmpty()) {

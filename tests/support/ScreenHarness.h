@@ -34,6 +34,7 @@ public:
         QString storeId = QStringLiteral("s1");
         QString language;                           // empty: VORNEX_SCREEN_LANGUAGE, else "en"
         std::function<void(Preferences &)> prepare; // more stored values before the root starts
+        std::function<void(AppRoot &)> configure;   // test hooks on the root before the window loads
     };
 
     ScreenHarness();

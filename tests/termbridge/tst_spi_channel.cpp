@@ -351,7 +351,7 @@ private slots:
         Payspi::setAppKey("k");
         Payspi::setMerchantId("m");
         Payspi::setUsername("u");
-        Payspi::setSecrets(Secrets{"e", "h"});
+        Payspi::setSecrets({{"accessKey", "a"}, {"secretKey", "s"}});
         Payspi::start();
         QTRY_COMPARE(m_received.size(), size_t(1));
         QCOMPARE(m_received[0].method, std::string("start"));
