@@ -8,7 +8,7 @@ constexpr const char *kPlaceholder = "routes/RoutePlaceholder.qml";
 
 // Add one line per route. The page declares `property string routeName` and `property var routeArgs`.
 const RouteEntry kRoutes[] = {
-    {"/home", kPlaceholder, {}},
+    {"/home", "routes/home/Home.qml", {}},
     {"/login", kPlaceholder, {}},
     {"/setting", kPlaceholder, {}},
     {"/menu", kPlaceholder, {}},
@@ -27,6 +27,7 @@ const RouteEntry kRoutes[] = {
 // `signal done(var value)`.
 const DialogEntry kDialogs[] = {
     {"MessageDialog", "components/MessageDialog.qml"},
+    {"NoNetworkDialog", "routes/home/NoNetworkDialog.qml"},
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
