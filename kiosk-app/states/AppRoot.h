@@ -29,6 +29,8 @@ class MessageModel;
 class WindcaveState;
 class LinklyCloudState;
 class AnzState;
+class HuepayDirectService;
+class PyngDirectService;
 
 // The application root: owns the UI services and, for the whole run, the state objects and the
 // database, each made the first time something asks for it. Screens reach it as `AppRoot`.
@@ -79,6 +81,9 @@ public:
     WindcaveState *windcaveState();
     LinklyCloudState *linklyCloudState();
     AnzState *anzState();
+    // The wallets reached without the backend, at the installation's addresses.
+    HuepayDirectService *huepayService();
+    PyngDirectService *pyngService();
     // The one database, opened at its first statement and closed with the root.
     AppDatabase &database();
     // Which state objects exist so far (for checks that nothing is made before it is needed).
@@ -127,4 +132,6 @@ private:
     std::unique_ptr<WindcaveState> m_windcaveState;
     std::unique_ptr<LinklyCloudState> m_linklyCloudState;
     std::unique_ptr<AnzState> m_anzState;
+    std::unique_ptr<HuepayDirectService> m_huepayService;
+    std::unique_ptr<PyngDirectService> m_pyngService;
 };

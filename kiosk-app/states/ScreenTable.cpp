@@ -31,6 +31,9 @@ const DialogEntry kDialogs[] = {
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
+    {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
+    {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
+    {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
 };
 } // namespace
 
