@@ -1,14 +1,13 @@
 #include "FakePyngGateway.h"
 
+#include "components/QrCode.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
 
 QString FakePyngGateway::qrImageBase64() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int i = 0; i < 8; ++i)
-        image.setPixel(i, i, qRgb(0, 0, 0));
+    const QImage image = QrCode::render(QStringLiteral("https://pyng.test/pay/demo"), 240);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");

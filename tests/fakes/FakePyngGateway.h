@@ -15,7 +15,7 @@ public:
     QString token = QStringLiteral("pyng-token-1");
     // Ids given to intents, in order.
     [[nodiscard]] const QStringList &intents() const { return m_intents; }
-    // A small PNG, base64.
+    // A PNG of a QR code, base64.
     static QString qrImageBase64();
 
 protected:
