@@ -7,6 +7,7 @@
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/Overlay.h"
+#include "utils/ui/WindowOrientation.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -98,6 +99,8 @@ public:
 
     // Fills the route and dialog tables (ScreenTable.cpp) and shows the first route.
     void start();
+    // The kiosk's window: it is turned to the settings' screen angle now and whenever it changes.
+    void attachWindow(QWindow *window);
 
 signals:
     void languageChanged();
@@ -117,7 +120,11 @@ private:
     Overlay m_overlay;
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
+<<<<<<< HEAD
     PinAttemptGuard m_pinAttemptGuard;
+=======
+    WindowOrientation m_orientation;
+>>>>>>> main
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;
