@@ -120,11 +120,8 @@ private:
     Overlay m_overlay;
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
-<<<<<<< HEAD
     PinAttemptGuard m_pinAttemptGuard;
-=======
     WindowOrientation m_orientation;
->>>>>>> main
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;
