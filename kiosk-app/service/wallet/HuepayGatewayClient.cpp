@@ -42,6 +42,8 @@ QString messageOf(const QJsonObject &answer) {
 } // namespace
 
 HuepayAddresses HuepayAddresses::fromConstants() {
+    if (!Constants::isSet())
+        return {};
     return {Constants::value(kGatewayKey).value_or(QString()),
             Constants::value(kNotificationKey).value_or(QString())};
 }

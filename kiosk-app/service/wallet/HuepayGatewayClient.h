@@ -18,7 +18,7 @@ struct HuepayAddresses {
 
     static inline const QString kGatewayKey = QStringLiteral("HUEPAY_GATEWAY_URL");
     static inline const QString kNotificationKey = QStringLiteral("HUEPAY_NOTIFICATION_URL");
-    // Empty members when the installation config has none.
+    // Empty members when the installation config has none (or is not loaded).
     static HuepayAddresses fromConstants();
 };
 

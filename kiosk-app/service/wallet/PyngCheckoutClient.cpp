@@ -29,9 +29,10 @@ QByteArray formValue(const QString &text) {
 } // namespace
 
 PyngAddresses PyngAddresses::fromConstants() {
+    if (!Constants::isSet())
+        return {};
     return {Constants::value(kProductionKey).value_or(QString()),
-            Constants::value(kSandboxKey).value_or(QString()),
-            Constants::isSet() && Constants::whereAmI() == QLatin1String("dev")};
+            Constants::value(kSandboxKey).value_or(QString()), Constants::whereAmI() == QLatin1String("dev")};
 }
 
 PyngCheckoutClient::PyngCheckoutClient(QNetworkAccessManager &network, PyngAddresses addresses,
