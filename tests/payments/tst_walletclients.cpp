@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
-
 using namespace std::chrono_literals;
 
 namespace {
