@@ -344,6 +344,9 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("401") << 401 << QByteArray("denied")
                              << "Pyng request failed: Pyng authentication failed: HTTP 401 - denied";
+        QTest::newRow("long answer quoted in part")
+            << 500 << QByteArray(1000, 'e')
+            << "Pyng request failed: Pyng authentication failed: HTTP 500 - " + QString(300, u'e');
         QTest::newRow("no token") << 200 << QByteArray("{}")
                                   << "Pyng request failed: Pyng authentication: no access_token in response";
     }

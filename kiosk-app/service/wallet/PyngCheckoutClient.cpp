@@ -14,6 +14,9 @@ Q_LOGGING_CATEGORY(lcPyng, "vornex.wallet.pyng")
 
 namespace {
 
+// The answer quoted in an error text, which may end up in a toast.
+constexpr qsizetype kMaxErrorBody = 300;
+
 QString textOrEmpty(const QJsonValue &value) {
     return value.isNull() || value.isUndefined() ? QString() : jsonforms::textForm(value);
 }
@@ -64,7 +67,7 @@ QCoro::Task<QByteArray> PyngCheckoutClient::authenticate(const PyngStoreConfig &
         co_await m_http.post(WalletHttp::join(base, QStringLiteral("/checkout/oauth2/token")), headers, form);
     if (reply.status != 200)
         fail(QStringLiteral("Pyng authentication failed: HTTP ") + QString::number(reply.status) +
-             QStringLiteral(" - ") + QString::fromUtf8(reply.body));
+             QStringLiteral(" - ") + QString::fromUtf8(reply.body.left(kMaxErrorBody)));
     const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
     const QString token = textOrEmpty(answer.value(QStringLiteral("access_token")));
     if (token.isEmpty())
