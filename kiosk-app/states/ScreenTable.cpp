@@ -1,6 +1,6 @@
 #include "ScreenTable.h"
 
-#include "RouteArguments.h"
+#include "states/RouteArguments.h"
 
 namespace {
 // A screen not built yet shows its route name.
@@ -11,16 +11,16 @@ const RouteEntry kRoutes[] = {
     {"/home", "routes/home/Home.qml", {}},
     {"/login", kPlaceholder, {}},
     {"/setting", kPlaceholder, {}},
-    {"/menu", kPlaceholder, {}},
-    {"/menu_step", kPlaceholder, {}},
-    {"/cart", kPlaceholder, {}},
+    {"/menu", "routes/menu/MenuPage.qml", {}},
+    {"/menu_step", "routes/step/StepMenu.qml", {}},
+    {"/cart", "routes/cart/CartPage.qml", {}},
     {"/printing", kPlaceholder, {}},
     {"/eftposSetting", kPlaceholder, {}},
-    {"/order_failed", kPlaceholder, {}},
+    {"/order_failed", "routes/order/OrderFailed.qml", {}},
     {"/history", kPlaceholder, {}},
-    {"/category", kPlaceholder, QMetaType::fromType<CategoryArguments>()},
-    {"/product", kPlaceholder, QMetaType::fromType<ProductArguments>()},
-    {"/order_complete", kPlaceholder, QMetaType::fromType<OrderCompleteArguments>()},
+    {"/category", "routes/step/StepCategory.qml", QMetaType::fromType<CategoryArguments>()},
+    {"/product", "routes/step/StepProduct.qml", QMetaType::fromType<ProductArguments>()},
+    {"/order_complete", "routes/order/OrderCompleted.qml", QMetaType::fromType<OrderCompleteArguments>()},
 };
 
 // Add one line per dialog. The dialog declares `required property var arguments` and
@@ -34,6 +34,8 @@ const DialogEntry kDialogs[] = {
     {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
     {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
     {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
+    {"ProductDialog", "routes/product/ProductDialog.qml"},
+    {"TableScanDialog", "routes/cart/TableScanDialog.qml"},
 };
 } // namespace
 
