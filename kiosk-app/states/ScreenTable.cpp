@@ -9,7 +9,8 @@ constexpr const char *kPlaceholder = "routes/RoutePlaceholder.qml";
 // Add one line per route. The page declares `property string routeName` and `property var routeArgs`.
 const RouteEntry kRoutes[] = {
     {"/home", "routes/home/Home.qml", {}},
-    {"/login", kPlaceholder, {}},
+    {"/login", "routes/login/Login.qml", {}},
+    {"/select_store", "routes/login/StorePicker.qml", {}},
     {"/setting", kPlaceholder, {}},
     {"/menu", kPlaceholder, {}},
     {"/menu_step", kPlaceholder, {}},
