@@ -11,7 +11,7 @@ const RouteEntry kRoutes[] = {
     {"/home", "routes/home/Home.qml", {}},
     {"/login", "routes/login/Login.qml", {}},
     {"/select_store", "routes/login/StorePicker.qml", {}},
-    {"/setting", kPlaceholder, {}},
+    {"/setting", "routes/setting/SettingPage.qml", {}},
     {"/menu", kPlaceholder, {}},
     {"/menu_step", kPlaceholder, {}},
     {"/cart", kPlaceholder, {}},
