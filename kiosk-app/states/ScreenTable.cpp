@@ -33,6 +33,7 @@ const DialogEntry kDialogs[] = {
     {"AssignMenuDialog", "components/staff/AssignMenuDialog.qml"},
     {"MenuViewDialog", "components/staff/MenuViewDialog.qml"},
     {"ThemeDialog", "components/staff/ThemeDialog.qml"},
+    {"ConnectionStatusDialog", "components/staff/ConnectionStatusDialog.qml"},
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},

@@ -1,8 +1,11 @@
+#include "FakeBackend.h"
 #include "ScreenHarness.h"
+#include "TaskRunner.h"
 #include "components/keypad/NumberInputState.h"
 #include "components/keypad/StringNumberPadState.h"
 #include "components/keypad/VirtualKeyboardState.h"
 #include "components/pin/PinPadState.h"
+#include "components/staff/ConnectionStatusState.h"
 #include "components/staff/StaffChoicesState.h"
 #include "routes/setting/SettingPageState.h"
 #include "states/AppRoot.h"
@@ -11,6 +14,7 @@
 #include "utils/Preferences.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using testsupport::ScreenHarness;
@@ -37,6 +41,8 @@ private slots:
     void settingsChip();
     void tablesSortStably();
     void themeChoice();
+    void cloudCheck_data();
+    void cloudCheck();
     void pinDialogOnScreen();
     void keyboardDialogOnScreen();
 };
@@ -393,6 +399,44 @@ void TestKeypads::themeChoice() {
     QCOMPARE(checked(), QList<int>{}); // not one of the five
     choices.chooseMenuView(true);
     QCOMPARE(app.menuView(), SettingEnums::MenuView::LIST);
+}
+
+void TestKeypads::cloudCheck_data() {
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<ConnectionStatusState::CheckState>("cloud");
+    using C = ConnectionStatusState::CheckState;
+    QTest::newRow("404 is an answer") << "404" << C::Connected;
+    QTest::newRow("500 is an answer") << "500" << C::Connected;
+    QTest::newRow("no answer in time") << "hang" << C::Offline;
+    QTest::newRow("refused") << "refused" << C::Offline;
+}
+
+void TestKeypads::cloudCheck() {
+    QFETCH(QString, peer);
+    QFETCH(ConnectionStatusState::CheckState, cloud);
+    FakeBackend fake;
+    QVERIFY(fake.start());
+    QString base = fake.baseUrl() + QStringLiteral("/");
+    if (peer == QLatin1String("500"))
+        fake.on("GET", QStringLiteral("/"), FakeReply::text(500, "down"));
+    else if (peer == QLatin1String("hang"))
+        fake.on("GET", QStringLiteral("/"), FakeReply::silence());
+    else if (peer == QLatin1String("refused")) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        base = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+        closed.close();
+    }
+    Preferences prefs;
+    AppState app(prefs, Setting{}, QStringLiteral("en"), true);
+    ConnectionStatusState checks;
+    checks.setPeers(&app, nullptr, base, std::chrono::milliseconds(200));
+    auto running = checks._runChecks();
+    QCOMPARE(checks.cloud(), ConnectionStatusState::CheckState::Checking);
+    // Local mode off: the station row is offline at once, without asking anything.
+    QCOMPARE(checks.local(), ConnectionStatusState::CheckState::Offline);
+    runTask(std::move(running));
+    QCOMPARE(checks.cloud(), cloud);
 }
 
 void TestKeypads::pinDialogOnScreen() {
