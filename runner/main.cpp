@@ -6,9 +6,9 @@
 #include "utils/Constants.h"
 #include "utils/Logging.h"
 #include "utils/Preferences.h"
+#include "utils/PrivateFile.h"
 #include "utils/SecretStore.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFuture>
@@ -52,7 +52,9 @@ int main(int argc, char *argv[]) {
     Logging::install();
 
     const QString appSupport = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(appSupport);
+    // The kiosk's own folder: preferences, secrets and config live here, for its user only.
+    PrivateFile::makeDir(appSupport);
+    PrivateFile::tighten(appSupport);
     try {
         Constants::setEnvironment(Constants::configPath(appSupport));
     } catch (const ConfigError &e) {
@@ -83,6 +85,7 @@ int main(int argc, char *argv[]) {
     engine.load(QUrl(QStringLiteral("qrc:/VornexKiosk/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    root->attachWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
     root->start();
     QTimer::singleShot(0, &app, loadIconFont);
 

@@ -1,8 +1,8 @@
 // Builds the take-away receipt of the golden test again and again and prints the time per
 // receipt. Run: build/bench/printing/bench_printing [count]
 #include "PrintFixtures.h"
-#include "utils/print/Generator.h"
-#include "utils/print/ReceiptDocument.h"
+#include "printing/Generator.h"
+#include "printing/ReceiptDocument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
     const qint64 ns = timer.nsecsElapsed();
     QTextStream(stdout) << "receipts: " << count << "\n"
                         << "bytes per receipt: " << bytes / count << "\n"
-                        << "microseconds per receipt: " << QString::number(double(ns) / 1000.0 / count, 'f', 2)
-                        << "\n";
+                        << "microseconds per receipt: "
+                        << QString::number(double(ns) / 1000.0 / count, 'f', 2) << "\n";
     return 0;
 }

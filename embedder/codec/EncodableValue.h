@@ -24,11 +24,12 @@ public:
     [[nodiscard]] const EncodableValue *find(const EncodableValue &key) const;
     [[nodiscard]] const EncodableValue *find(const std::string &key) const;
     [[nodiscard]] const EncodableValue *find(const char *key) const { return find(std::string(key)); }
-    [[nodiscard]] size_t size() const { return m_entries.size(); }
-    [[nodiscard]] bool empty() const { return m_entries.empty(); }
+    // Defined below EncodableValue: clang instantiates inline bodies here, where Entry is incomplete.
+    [[nodiscard]] size_t size() const;
+    [[nodiscard]] bool empty() const;
     [[nodiscard]] const std::vector<Entry> &entries() const { return m_entries; }
-    [[nodiscard]] std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-    [[nodiscard]] std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+    [[nodiscard]] std::vector<Entry>::const_iterator begin() const;
+    [[nodiscard]] std::vector<Entry>::const_iterator end() const;
 
     friend bool operator==(const EncodableMap &a, const EncodableMap &b);
 
@@ -63,5 +64,18 @@ public:
         return static_cast<const EncodableVariant &>(a) == static_cast<const EncodableVariant &>(b);
     }
 };
+
+inline size_t EncodableMap::size() const {
+    return m_entries.size();
+}
+inline bool EncodableMap::empty() const {
+    return m_entries.empty();
+}
+inline std::vector<EncodableMap::Entry>::const_iterator EncodableMap::begin() const {
+    return m_entries.begin();
+}
+inline std::vector<EncodableMap::Entry>::const_iterator EncodableMap::end() const {
+    return m_entries.end();
+}
 
 } // namespace embedder

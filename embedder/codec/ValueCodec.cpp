@@ -1,11 +1,14 @@
 #include "codec/ValueCodec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
 
 namespace embedder {
 namespace {
+
+constexpr uint64_t kReserveAhead = 16;
 
 void writeSize(std::vector<uint8_t> &out, uint64_t n) {
     do {
@@ -194,8 +197,10 @@ bool ValueCodec::read(const uint8_t *data, size_t size, size_t &pos, EncodableVa
         // Every element takes at least one byte, so a count beyond the rest is malformed.
         if (!readSize(data, size, pos, n) || n > size - pos)
             return false;
+        // The count only bounds the loop: the list grows as elements arrive, so nested headers that
+        // each claim the whole rest of the input cannot multiply into huge reservations.
         EncodableList list;
-        list.reserve(n);
+        list.reserve(static_cast<size_t>(std::min<uint64_t>(n, kReserveAhead)));
         for (uint64_t i = 0; i < n; ++i) {
             EncodableValue item;
             if (!read(data, size, pos, item, depth + 1))

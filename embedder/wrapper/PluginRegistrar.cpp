@@ -31,8 +31,7 @@ PluginRegistrar *PluginRegistrar::forHandle(VxRegistrar *handle) {
 }
 
 PluginRegistrar::PluginRegistrar(VxRegistrar *handle)
-    : m_handle(handle)
-    , m_messenger(VxRegistrarGetMessenger(handle)) {}
+    : m_messenger(VxRegistrarGetMessenger(handle)) {}
 
 PluginRegistrar::~PluginRegistrar() {
     while (!m_plugins.empty())

@@ -26,7 +26,6 @@ private:
     explicit PluginRegistrar(VxRegistrar *handle);
     static void onDestroyed(VxRegistrar *handle, void *userData);
 
-    VxRegistrar *m_handle;
     BinaryMessenger m_messenger;
     std::vector<std::unique_ptr<Plugin>> m_plugins;
 };

@@ -4,6 +4,7 @@
 #include "db/DbLogging.h"
 #include "db/RowForms.h"
 #include "db/RowReader.h"
+#include "utils/PrivateFile.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -157,8 +158,14 @@ void AppDatabase::_openConnection() {
     if (m_filePath.isEmpty())
         throw DatabaseError(u"cannot open the database: no documents folder"_s);
     const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!PrivateFile::makeDir(info.absolutePath()))
         throw DatabaseError(u"cannot open the database: cannot create folder %1"_s.arg(info.absolutePath()));
+    // Orders carry customer names: the file is the kiosk user's alone. SQLite gives its -wal and
+    // -shm files the mode of the database file, so creating that one 0600 covers all three.
+    if (!PrivateFile::ensure(m_filePath))
+        throw DatabaseError(u"cannot open the database: cannot create %1"_s.arg(m_filePath));
+    for (const char *companion : {"-wal", "-shm", "-journal"})
+        PrivateFile::tighten(m_filePath + QLatin1String(companion));
 
     // A file SQLite cannot read is reported and left as it is: it may hold the only copy of the
     // day's orders. The next statement tries again.
@@ -172,6 +179,7 @@ void AppDatabase::_openConnection() {
         throw DatabaseError(
             u"cannot open the database %1: %2"_s.arg(m_filePath, QString::fromUtf8(e.what())));
     }
+    useDurableCommits(*db);
 
     try {
         migration(*db, version);
@@ -182,6 +190,32 @@ void AppDatabase::_openConnection() {
         throw DatabaseError(*m_migrationFailure);
     }
     m_db = std::move(db);
+}
+
+// The rollback journal is deleted without syncing its folder, so after a power cut the last
+// commit (a paid, printed order) could roll back. Write-ahead logging with synchronous=FULL
+// syncs the log at every commit: a commit that returned survives a power cut. Both are checked,
+// since SQLite answers a mode it cannot use with the one it kept instead of an error.
+void AppDatabase::useDurableCommits(SQLite::Database &db) {
+    QString journal;
+    int synchronous = -1;
+    try {
+        journal = QString::fromUtf8(db.execAndGet("PRAGMA journal_mode = WAL;").getText()).toLower();
+        db.exec("PRAGMA synchronous = FULL;");
+        synchronous = db.execAndGet("PRAGMA synchronous;").getInt();
+    } catch (const SQLite::Exception &e) {
+        throw DatabaseError(u"cannot open the database %1: cannot set up write-ahead logging: %2"_s.arg(
+            m_filePath, QString::fromUtf8(e.what())));
+    }
+    if (journal != u"wal"_s)
+        throw DatabaseError(
+            u"cannot open the database %1: write-ahead logging not in effect (journal mode %2)"_s.arg(
+                m_filePath, journal));
+    constexpr int kFull = 2;
+    if (synchronous != kFull)
+        throw DatabaseError(
+            u"cannot open the database %1: synchronous=FULL not in effect (%2)"_s.arg(m_filePath)
+                .arg(synchronous));
 }
 
 void AppDatabase::migration(SQLite::Database &db, int from) {

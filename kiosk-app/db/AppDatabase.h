@@ -118,6 +118,7 @@ private:
 
     SQLite::Database &connection();
     void _openConnection();
+    void useDurableCommits(SQLite::Database &db);
     void migration(SQLite::Database &db, int from);
     SQLite::Statement &prepare(const QString &sql);
     int execute(const QString &sql, const QList<SqlValue> &params = {});

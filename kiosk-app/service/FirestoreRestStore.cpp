@@ -3,6 +3,7 @@
 #include "service/BoundedReply.h"
 
 #include "utils/Constants.h"
+#include "utils/Redaction.h"
 #include "utils/Task.h"
 
 #include <QCoroNetworkReply>
@@ -229,7 +230,8 @@ QCoro::Task<QByteArray> FirestoreRestStore::call(QByteArray verb, QUrl url, QByt
         throw DocumentStoreError(QStringLiteral("document store reply too large"));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw DocumentStoreError(QStringLiteral("document store unreachable: ") + raw->errorString());
+        throw DocumentStoreError(QStringLiteral("document store unreachable: ") +
+                                 Redaction::text(raw->errorString()));
     const int code = status.toInt();
     if (code < 200 || code > 299)
         throw DocumentStoreError(QStringLiteral("document store answered %1").arg(code), code);

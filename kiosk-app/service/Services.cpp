@@ -6,6 +6,7 @@
 #include "db/SyncJobDB.h"
 #include "utils/Constants.h"
 #include "utils/DateTimeUtil.h"
+#include "utils/Redaction.h"
 #include "utils/SecretStore.h"
 #include "utils/json/JsonReader.h"
 #include "utils/ui/Navigator.h"
@@ -115,15 +116,17 @@ QCoro::Task<ApiResponse> Services::send(HttpMethod method, QUrl url, std::option
         throw ApiError(ApiError::Kind::NoResponse, QStringLiteral("reply too large"));
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt's error text quotes the whole address, query and token included.
+    const QString why = Redaction::text(raw->errorString());
     if (!status.isValid()) {
-        qCDebug(lcService) << "request failed:" << raw->errorString();
-        throw ApiError(ApiError::Kind::NoResponse, raw->errorString());
+        qCDebug(lcService) << "request failed:" << why;
+        throw ApiError(ApiError::Kind::NoResponse, why);
     }
     const int code = status.toInt();
     QByteArray replyBody = raw->readAll();
     if (code < 200 || code > 299) {
-        qCDebug(lcService) << "request failed with status" << code << raw->errorString();
-        throw ApiError(ApiError::Kind::HttpStatus, raw->errorString(), code, std::move(replyBody));
+        qCDebug(lcService) << "request failed with status" << code << why;
+        throw ApiError(ApiError::Kind::HttpStatus, why, code, std::move(replyBody));
     }
     co_return ApiResponse{code, std::move(replyBody)};
 }

@@ -7,6 +7,7 @@
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/Overlay.h"
+#include "utils/ui/WindowOrientation.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -96,6 +97,8 @@ public:
 
     // Fills the route and dialog tables (ScreenTable.cpp) and shows the first route.
     void start();
+    // The kiosk's window: it is turned to the settings' screen angle now and whenever it changes.
+    void attachWindow(QWindow *window);
 
 signals:
     void languageChanged();
@@ -116,6 +119,7 @@ private:
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
     PinAttemptGuard m_pinAttemptGuard;
+    WindowOrientation m_orientation;
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;

@@ -23,10 +23,13 @@
 #include <optional>
 
 class AppDatabase;
+class ConnectionModes;
 class OfflineSyncScheduler;
+class OrderingOptions;
 class Preferences;
 class Services;
 class SocketClientService;
+class StoreCatalogue;
 class UiServices;
 
 // One payment method as this kiosk may offer it.
@@ -61,9 +64,10 @@ struct PaymentStateHooks {
     std::function<void()> startLinklyCloudInit;      // started, not awaited
 };
 
-// The application state: for now the live settings record with its mutators. Every mutator
-// changes the record in place, notifies (except setPincode) and writes the whole record as JSON
-// text under "setting".
+// The application state: the live settings record with its mutators, the store and its menus,
+// the ordering options and the connection modes. Every settings mutator changes the record in
+// place, notifies (except setPincode) and writes the whole record as JSON text under "setting".
+// The store, the options and the connection modes are worked by the helpers beside it.
 class QQmlEngine;
 class QJSEngine;
 
@@ -247,6 +251,10 @@ protected:
     Setting &mutableSetting() { return m_setting; }
 
 private:
+    friend class StoreCatalogue;
+    friend class OrderingOptions;
+    friend class ConnectionModes;
+
     Preferences &m_prefs;
     Setting m_setting;
     QString m_localeCode;
@@ -292,4 +300,8 @@ private:
     std::optional<QDateTime> m_lastCallServiceTime;
     qint64 m_orderNumber = 1;
     bool m_socketModeActive = false;
+
+    std::unique_ptr<StoreCatalogue> m_catalogue;
+    std::unique_ptr<OrderingOptions> m_options;
+    std::unique_ptr<ConnectionModes> m_connection;
 };

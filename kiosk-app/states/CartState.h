@@ -1,14 +1,13 @@
 #pragma once
 
+#include "CartContext.h"
 #include "CartItem.h"
 #include "CartItemsModel.h"
-#include "OrderPrinter.h"
-#include "db/Value.h"
+#include "CartTransactions.h"
 #include "models/Order.h"
 #include "models/OrderEnums.h"
 #include "models/PyngStoreConfig.h"
 #include "models/TakeAwayDetail.h"
-#include "service/Services.h"
 #include "utils/json/OrderedJson.h"
 
 #include <QCoroTask>
@@ -21,58 +20,21 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QQmlEngine;
 class QJSEngine;
 class UiServices;
-class AppDatabase;
-class Services;
-class SocketClientService;
-class SpiState;
-class AnzState;
-class WindcaveState;
-class LinklyCloudState;
-class PyngDirectService;
-class HuepayDirectService;
-class OrderingAppState;
+class CartOrderCreation;
+class CartPayments;
+class OrderCancellation;
+class OrderCompletion;
 
-// What the cart works with besides the screen. Each peer may be missing while the kiosk starts;
-// an operation that needs a missing one fails with std::logic_error and changes nothing. The
-// database and the provider states are looked up when first needed, so none is made early.
-struct CartPeers {
-    template<typename T>
-    using Lookup = std::function<T *()>;
-
-    OrderingAppState *appState = nullptr;
-    Lookup<AppDatabase> database;
-    Services *services = nullptr;
-    SocketClientService *socket = nullptr;
-    Lookup<SpiState> spi;
-    Lookup<AnzState> anz;
-    Lookup<WindcaveState> windcave;
-    Lookup<LinklyCloudState> linklyCloud;
-    PyngDirectService *pyng = nullptr;
-    HuepayDirectService *huepay = nullptr;
-    OrderPrinterFactory printer;
-};
-
-// Clock and waits of the cart, production values by default.
-struct CartTimings {
-    std::function<QDateTime()> now = [] {
-        return QDateTime::currentDateTime();
-    };
-    // A completion request that got no answer is sent again after this wait, doubling up to
-    // `retryMax`, at most `retryAttempts` times in all.
-    std::chrono::milliseconds retryFirst{1000};
-    std::chrono::milliseconds retryMax{30000};
-    int retryAttempts = 10;
-};
-
-// The customer's cart and the flow of its one order: lines and totals, order creation, payment
-// start, completion and cancellation. Money in cents.
+// The customer's cart and the flow of its one order: lines and totals here, order creation, payment
+// start, completion and cancellation in the helpers beside it, which work on its data. Money in
+// cents.
 class CartState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -97,7 +59,7 @@ class CartState : public QObject {
     Q_PROPERTY(QString lastname READ lastnameText WRITE updateLastName NOTIFY changed)
 public:
     static inline const QString kOrderCompleteRoute = QStringLiteral("/order_complete");
-    static inline const QString kOrderClient = QStringLiteral("VORNEX");
+    static inline const QString kOrderClient = CartTransactions::kOrderClient;
 
     CartState(UiServices &ui, CartPeers peers = {}, CartTimings timings = {}, QObject *parent = nullptr);
     ~CartState() override;
@@ -106,7 +68,7 @@ public:
     // The payment dialogs the cart opens; the inactivity count holds still while one is open.
     static QSet<QString> paymentDialogs();
 
-    void setPeers(CartPeers peers) { m_peers = std::move(peers); }
+    void setPeers(CartPeers peers) { m_context.peers = std::move(peers); }
 
     [[nodiscard]] OrderType orderType() const { return m_orderType; }
     [[nodiscard]] const QList<CartItem> &items() const { return m_items; }
@@ -127,7 +89,7 @@ public:
     [[nodiscard]] QString firstnameText() const { return m_firstname.value_or(QString()); }
     [[nodiscard]] QString lastnameText() const { return m_lastname.value_or(QString()); }
     // The screen services the completion handlers use.
-    [[nodiscard]] UiServices &element() const { return m_ui; }
+    [[nodiscard]] UiServices &element() const { return m_context.ui; }
 
     Q_INVOKABLE void setOrderType(OrderEnums::OrderType type);
     Q_INVOKABLE void updateNote(const QString &note);
@@ -179,38 +141,18 @@ signals:
     void payHandlerEnded();
 
 private:
-    QCoro::Task<> runPayHandler(PaymentMethod method);
-    QCoro::Task<> createNewOrder(const QString &storeId, const QString &localId);
-    QCoro::Task<> addToHeldOrder(const QString &storeId);
-    QCoro::Task<std::optional<Order>> _sendPaidOrderToPos(PaymentMethod method, QString orderUuid,
-                                                          QString transactionId);
-    QCoro::Task<> finishPaidOrder(PaymentMethod method, Order paid, QString transactionId);
-    QCoro::Task<QString> _ensurePyngFallbackTransactionRecord(QString orderUuid, QString transactionId);
-    QCoro::Task<QJsonObject> postTransaction(OrderedJson body, bool suppressErrorToast = false);
-    QCoro::Task<QByteArray> requestUntilAnswered(HttpMethod method, QString path, RequestOptions options);
-    QCoro::Task<> showPaymentDialog(QString name, QVariantMap arguments);
+    friend class CartOrderCreation;
+    friend class CartPayments;
+    friend class TerminalPayment;
+    friend class QrCodePayment;
+    friend class OrderCompletion;
+    friend class OrderCancellation;
 
-    [[nodiscard]] OrderedJson transactionBody(const QString &orderUuid, const QString &method, qint64 amount,
-                                              const QString &device = kOrderClient) const;
-    void insertTransaction(const QString &orderUuid, const QString &uuid, qint64 amount,
-                           Value<qint64> surcharge, Value<qint64> tradeFee, PaymentMethod method,
-                           bool withSyncJob);
-    void assignTableWhenNeeded();
     [[nodiscard]] QList<CartItem> unsentLines() const;
     void markLinesSent();
-    void openOrderComplete(const Order &order);
-
-    OrderingAppState &appState() const;
-    AppDatabase &database() const;
-    Services &services() const;
-    [[nodiscard]] QString storeId() const;
-    [[nodiscard]] bool offline() const;
     [[nodiscard]] QString heldOrderUuid() const;
 
-    UiServices &m_ui;
-    CartPeers m_peers;
-    CartTimings m_timings;
-    CartItemsModel m_model;
+    CartContext m_context;
 
     OrderType m_orderType = OrderType::DINEIN;
     QList<CartItem> m_items;
@@ -226,4 +168,11 @@ private:
     // Ids of the lines the held order already carries, so a resubmit sends only the new ones.
     QSet<QString> m_sentLines;
     bool m_creatingOrder = false;
+
+    CartItemsModel m_model;
+    CartTransactions m_transactions;
+    std::unique_ptr<CartOrderCreation> m_creation;
+    std::unique_ptr<CartPayments> m_payments;
+    std::unique_ptr<OrderCompletion> m_completion;
+    std::unique_ptr<OrderCancellation> m_cancellation;
 };

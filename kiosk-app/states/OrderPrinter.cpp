@@ -1,13 +1,13 @@
 #include "OrderPrinter.h"
 
 #include "PrinterState.h"
-#include "utils/print/Print.h"
+#include "printing/Print.h"
 
 namespace {
 class PrintOrderPrinter : public OrderPrinter {
 public:
     PrintOrderPrinter(UiServices &ui, PrinterState &printers, std::optional<StoreDetail> store)
-        : m_print(ui, printers, std::move(store)) {}
+        : m_print(ui, printers.snapshot(), std::move(store)) {}
     QCoro::Task<> printOrder(Order order) override { return m_print.printOrder(std::move(order)); }
     QCoro::Task<> printKitchenOrder(Order order) override {
         return m_print.printKitchenOrder(std::move(order));

@@ -2,10 +2,10 @@
 
 #include "states/AppRoot.h"
 
+#include "printing/Generator.h"
 #include "service/printer/PrinterLog.h"
 #include "service/printer/PrinterManager.h"
 #include "utils/Preferences.h"
-#include "utils/print/Generator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

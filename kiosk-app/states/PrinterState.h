@@ -1,7 +1,8 @@
 #pragma once
 
 #include "models/printing/CustomerPrinter.h"
-#include "utils/print/PrintQueue.h"
+#include "printing/PrintQueue.h"
+#include "printing/PrinterSnapshot.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,6 +34,8 @@ public:
     [[nodiscard]] int printerCount() const { return int(m_printers.size()); }
     // Document runs take turns through this queue.
     [[nodiscard]] PrintQueue &printQueue() { return m_queue; }
+    // What a print run is handed: the printers as they are now, the transport and the queue.
+    [[nodiscard]] PrinterSnapshot snapshot() { return {m_printers, m_manager, &m_queue}; }
 
     void addPrinter(const CustomerPrinter &printer);
     // An index outside the list changes nothing (logged).

@@ -1,6 +1,6 @@
 #include "ScreenTable.h"
 
-#include "routes/RouteArguments.h"
+#include "RouteArguments.h"
 
 namespace {
 // A screen not built yet shows its route name.

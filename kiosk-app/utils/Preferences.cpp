@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -18,13 +17,15 @@ namespace {
 constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
 }
 
-Preferences::Preferences(QString filePath)
-    : m_path(std::move(filePath)) {}
+Preferences::Preferences(QString filePath, PrivateFile::SaveFileFactory saveFile)
+    : m_path(std::move(filePath))
+    , m_saveFile(std::move(saveFile)) {}
 
 bool Preferences::load() {
     m_values = {};
     if (m_path.isEmpty() || !QFileInfo::exists(m_path))
         return true;
+    PrivateFile::tighten(m_path);
     QFile file(m_path);
     QString problem;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -97,51 +98,46 @@ std::optional<QStringList> Preferences::getStringList(const QString &key) const 
     return out;
 }
 
-void Preferences::setString(const QString &key, const QString &value) {
-    set(key, value);
+bool Preferences::setString(const QString &key, const QString &value) {
+    return set(key, value);
 }
-void Preferences::setBool(const QString &key, bool value) {
-    set(key, value);
+bool Preferences::setBool(const QString &key, bool value) {
+    return set(key, value);
 }
-void Preferences::setInt(const QString &key, qint64 value) {
-    set(key, static_cast<double>(value));
+bool Preferences::setInt(const QString &key, qint64 value) {
+    return set(key, static_cast<double>(value));
 }
-void Preferences::setDouble(const QString &key, double value) {
-    set(key, value);
+bool Preferences::setDouble(const QString &key, double value) {
+    return set(key, value);
 }
-void Preferences::setStringList(const QString &key, const QStringList &value) {
-    set(key, QJsonArray::fromStringList(value));
+bool Preferences::setStringList(const QString &key, const QStringList &value) {
+    return set(key, QJsonArray::fromStringList(value));
 }
 
-void Preferences::remove(const QString &key) {
+bool Preferences::remove(const QString &key) {
     if (!m_values.contains(key))
-        return;
+        return true;
     m_values.remove(key);
-    flush();
+    return flush();
 }
 
-void Preferences::clear() {
+bool Preferences::clear() {
     m_values = {};
-    flush();
+    return flush();
 }
 
-void Preferences::set(const QString &key, const QJsonValue &value) {
+bool Preferences::set(const QString &key, const QJsonValue &value) {
     m_values.insert(key, value);
-    flush();
+    return flush();
 }
 
 bool Preferences::flush() {
     if (m_path.isEmpty())
         return true;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPrefs) << "cannot write preferences:" << file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        qCWarning(lcPrefs) << "cannot write preferences:" << file.errorString();
+    QString why;
+    if (!PrivateFile::writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Compact), &why,
+                                      m_saveFile)) {
+        qCWarning(lcPrefs) << "cannot write preferences, the previous file is kept:" << why;
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/PrivateFile.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -8,12 +10,15 @@
 
 // The kiosk's key-value preference store: typed values in one JSON file, read from memory and
 // written whole and atomically after every change, so a crash mid-write never leaves half a file.
+// A write that fails (full disk, I/O error) keeps the previous file; the setters say so.
 class Preferences {
 public:
-    // An empty path keeps everything in memory (tests).
-    explicit Preferences(QString filePath = {});
+    // An empty path keeps everything in memory (tests). saveFile makes the file each write goes
+    // through (tests inject failures).
+    explicit Preferences(QString filePath = {}, PrivateFile::SaveFileFactory saveFile = {});
 
-    // Reads the file. A missing file is an empty store; an unreadable or corrupt one is moved
+    // Reads the file, taking others' rights off it. A missing file is an empty store; an
+    // unreadable or corrupt one is moved
     // aside (".corrupt-<time>") and the store starts empty. Returns false only in that case.
     bool load();
 
@@ -25,21 +30,23 @@ public:
     [[nodiscard]] bool contains(const QString &key) const { return m_values.contains(key); }
     [[nodiscard]] QStringList keys() const { return m_values.keys(); }
 
-    void setString(const QString &key, const QString &value);
-    void setBool(const QString &key, bool value);
-    void setInt(const QString &key, qint64 value);
-    void setDouble(const QString &key, double value);
-    void setStringList(const QString &key, const QStringList &value);
-    void remove(const QString &key);
-    void clear();
+    // Each change is kept in memory; false when the file could not be written.
+    bool setString(const QString &key, const QString &value);
+    bool setBool(const QString &key, bool value);
+    bool setInt(const QString &key, qint64 value);
+    bool setDouble(const QString &key, double value);
+    bool setStringList(const QString &key, const QStringList &value);
+    bool remove(const QString &key);
+    bool clear();
 
     // Writes the file now; false when it could not be written (the values stay in memory).
     bool flush();
     [[nodiscard]] const QString &filePath() const { return m_path; }
 
 private:
-    void set(const QString &key, const QJsonValue &value);
+    bool set(const QString &key, const QJsonValue &value);
 
     QString m_path;
+    PrivateFile::SaveFileFactory m_saveFile;
     QJsonObject m_values;
 };

@@ -1,13 +1,10 @@
 #include "SecretStore.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -45,28 +42,31 @@ std::optional<QString> SecretStore::get(const QString &key) const {
     return *it;
 }
 
-void SecretStore::set(const QString &key, const QString &value) {
+bool SecretStore::set(const QString &key, const QString &value) {
     m_values.insert(key, value);
-    persist(m_values);
+    return persist(m_values);
 }
 
-void SecretStore::remove(const QString &key) {
+bool SecretStore::remove(const QString &key) {
     if (m_values.remove(key))
-        persist(m_values);
+        return persist(m_values);
+    return true;
 }
 
-void SecretStore::clear() {
+bool SecretStore::clear() {
     m_values.clear();
-    persist(m_values);
+    return persist(m_values);
 }
 
-FileSecretStore::FileSecretStore(QString path)
-    : m_path(std::move(path)) {}
+FileSecretStore::FileSecretStore(QString path, PrivateFile::SaveFileFactory saveFile)
+    : m_path(std::move(path))
+    , m_saveFile(std::move(saveFile)) {}
 
 bool FileSecretStore::load() {
     QFile file(m_path);
     if (!file.exists())
         return true;
+    PrivateFile::tighten(m_path);
     if (!file.open(QIODevice::ReadOnly) || !decode(file.readAll(), m_values)) {
         qCWarning(lcSecrets) << "secret file unreadable, starting without stored secrets";
         return false;
@@ -74,18 +74,13 @@ bool FileSecretStore::load() {
     return true;
 }
 
-void FileSecretStore::persist(const QHash<QString, QString> &values) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcSecrets) << "cannot write the secret file:" << file.errorString();
-        return;
+bool FileSecretStore::persist(const QHash<QString, QString> &values) {
+    QString why;
+    if (!PrivateFile::writeAtomically(m_path, encode(values), &why, m_saveFile)) {
+        qCWarning(lcSecrets) << "cannot write the secret file, the previous file is kept:" << why;
+        return false;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(encode(values));
-    if (!file.commit())
-        qCWarning(lcSecrets) << "cannot write the secret file:" << file.errorString();
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 KeychainSecretStore::KeychainSecretStore(QString service)
@@ -117,7 +112,7 @@ bool KeychainSecretStore::load(int timeoutMs) {
     return decode(job.binaryData(), m_values);
 }
 
-void KeychainSecretStore::persist(const QHash<QString, QString> &values) {
+bool KeychainSecretStore::persist(const QHash<QString, QString> &values) {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setAutoDelete(true);
     job->setKey(kEntry);
@@ -127,6 +122,7 @@ void KeychainSecretStore::persist(const QHash<QString, QString> &values) {
             qCWarning(lcSecrets) << "keyring write failed:" << job->errorString();
     });
     job->start();
+    return true;
 }
 
 std::unique_ptr<SecretStore> openSecretStore(const QString &appSupportDir) {

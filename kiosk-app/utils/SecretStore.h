@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/PrivateFile.h"
+
 #include <QHash>
 #include <QString>
 
@@ -13,33 +15,38 @@ public:
     virtual ~SecretStore() = default;
 
     [[nodiscard]] std::optional<QString> get(const QString &key) const;
-    void set(const QString &key, const QString &value);
-    void remove(const QString &key);
-    void clear();
+    // Each change is kept in memory; false when it could not be stored (the previous stored
+    // set stays as it was).
+    bool set(const QString &key, const QString &value);
+    bool remove(const QString &key);
+    bool clear();
 
 protected:
     // Writes the whole set to the backing store; called after every change.
-    virtual void persist(const QHash<QString, QString> &values) = 0;
+    virtual bool persist(const QHash<QString, QString> &values) = 0;
     QHash<QString, QString> m_values;
 };
 
 // Keeps secrets in memory only (tests).
 class MemorySecretStore : public SecretStore {
 protected:
-    void persist(const QHash<QString, QString> &) override {}
+    bool persist(const QHash<QString, QString> &) override { return true; }
 };
 
 // A JSON file readable only by the kiosk user, for machines without a keyring.
 class FileSecretStore : public SecretStore {
 public:
-    explicit FileSecretStore(QString path);
+    // saveFile makes the file each write goes through (tests inject failures).
+    explicit FileSecretStore(QString path, PrivateFile::SaveFileFactory saveFile = {});
+    // Reads the file, taking others' rights off it.
     bool load();
 
 protected:
-    void persist(const QHash<QString, QString> &values) override;
+    bool persist(const QHash<QString, QString> &values) override;
 
 private:
     QString m_path;
+    PrivateFile::SaveFileFactory m_saveFile;
 };
 
 // The operating system's keyring (through QtKeychain), one entry holding every secret.
@@ -50,7 +57,8 @@ public:
     bool load(int timeoutMs = 5000);
 
 protected:
-    void persist(const QHash<QString, QString> &values) override;
+    // The keyring answers later: a failure is logged then; true once the write is started.
+    bool persist(const QHash<QString, QString> &values) override;
 
 private:
     QString m_service;

@@ -4,6 +4,7 @@ namespace payspi {
 
 LinkSocket::~LinkSocket() {
     net::close(m_handle);
+    net::cleanup();
 }
 
 bool LinkSocket::send(const std::string &frame) {
@@ -39,15 +40,16 @@ LinkSocket::Receive LinkSocket::receiveLocked(std::string &reply, int &error, in
             }
             if (ready < 0) {
                 error = net::lastError();
-                return Failed;
+                return m_shutDown ? Closed : Failed;
             }
         }
         const long n = net::receive(m_handle, buffer, sizeof buffer);
         if (n == 0)
             return Closed;
         if (n < 0) {
+            // Our own shutdown wakes a Winsock receive with an error; it is a close all the same.
             error = net::lastError();
-            return Failed;
+            return m_shutDown ? Closed : Failed;
         }
         m_reader.append(buffer, static_cast<size_t>(n));
         if (m_reader.overflowed()) {

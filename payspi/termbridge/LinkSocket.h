@@ -16,6 +16,8 @@ public:
     enum Receive { Reply = 1, Closed = 0, Failed = -1, Busy = -2, SendFailed = -3 };
     static constexpr int kTimedOut = -2;
 
+    // Adopts the handle and one start of the socket library (net::startup), which is given back
+    // only after the handle is closed: no cleanup elsewhere can pull Winsock from under this socket.
     explicit LinkSocket(net::Handle handle)
         : m_handle(handle) {}
     ~LinkSocket();
@@ -29,7 +31,7 @@ public:
     // Sends `frame` and waits at most timeoutMs for its reply, unless another thread is receiving (Busy,
     // nothing sent).
     Receive request(const std::string &frame, std::string &reply, int &error, int timeoutMs);
-    // Wakes a blocked receiver; later sends and receives fail.
+    // Wakes a blocked receiver (it sees Closed); later sends and receives fail.
     void shutdown();
 
 private:

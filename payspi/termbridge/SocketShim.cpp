@@ -1,6 +1,8 @@
 #include "SocketShim.h"
 
 #ifdef _WIN32
+#include <mswsock.h>
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
@@ -41,7 +43,16 @@ void close(Handle s) {
 }
 
 void shutdownBoth(Handle s) {
-    ::shutdown(static_cast<SOCKET>(s), SD_BOTH);
+    const auto socket = static_cast<SOCKET>(s);
+    ::shutdown(socket, SD_BOTH);
+    // Winsock's shutdown leaves a recv or poll that is already waiting blocked until the peer closes;
+    // cancelling the socket's pending I/O wakes it. Closing would too, but would free the handle's
+    // number for reuse under a thread that is about to call recv with it.
+    SOCKET base = socket;
+    DWORD size = 0;
+    if (WSAIoctl(socket, SIO_BASE_HANDLE, nullptr, 0, &base, sizeof base, &size, nullptr, nullptr) != 0)
+        base = socket;
+    CancelIoEx(reinterpret_cast<HANDLE>(base), nullptr);
 }
 
 int waitReadable(Handle s, int timeoutMs) {

@@ -15,7 +15,7 @@ extern const Handle kInvalid;
 struct Address; // an opaque resolved address list
 
 // Start and clean up the socket library (Winsock 2.2 on Windows; nothing elsewhere). 0 on success,
-// else the error code.
+// else the error code. Starts are counted: the last cleanup invalidates every open socket.
 int startup();
 void cleanup();
 
@@ -35,7 +35,8 @@ bool sendAll(Handle s, const char *data, size_t size);
 long receive(Handle s, char *buffer, size_t size);
 // 1 readable, 0 time-out, negative on failure.
 int waitReadable(Handle s, int timeoutMs);
-// Wakes any thread blocked on the socket.
+// Wakes every thread blocked on the socket and makes later sends and receives fail at once. The
+// handle stays valid (and its number taken) until close, so a woken thread never touches another's.
 void shutdownBoth(Handle s);
 void close(Handle s);
 int lastError();

@@ -45,7 +45,7 @@ int TerminalLink::InitSocket() {
     const int rc = net::resolve("127.0.0.1", service.c_str(), &list);
     if (rc != 0) {
         diag::write("getaddrinfo failed: %d\n", rc);
-        cleanupLocked();
+        cleanup(takeStartsLocked(1));
         return 1;
     }
     m_address = std::shared_ptr<net::Address>(list, &net::release);
@@ -55,28 +55,33 @@ int TerminalLink::InitSocket() {
 void TerminalLink::CloseTerminalLink(const std::shared_ptr<LinkSocket> &own) {
     ChannelEvents::NotifyStatus(kUnpaired);
     std::shared_ptr<LinkSocket> closing;
+    int starts;
     {
         std::lock_guard lock(m_mutex);
         releaseAddressLocked();
         if (m_socket && (!own || m_socket == own))
             closing = std::move(m_socket);
-        cleanupLocked();
+        starts = takeStartsLocked(1);
     }
+    // Sockets first: a receive still waiting must see its socket shut, not the library gone.
     if (closing)
         closing->shutdown();
     if (own)
         own->shutdown();
+    cleanup(starts);
 }
 
 void TerminalLink::dropSocket(const std::shared_ptr<LinkSocket> &own) {
+    int starts;
     {
         std::lock_guard lock(m_mutex);
         if (own && m_socket == own)
             m_socket.reset();
-        cleanupLocked();
+        starts = takeStartsLocked(1);
     }
     if (own)
         own->shutdown();
+    cleanup(starts);
 }
 
 std::shared_ptr<LinkSocket> TerminalLink::socket() {
@@ -113,11 +118,15 @@ void TerminalLink::releaseAddressLocked() {
     m_address.reset();
 }
 
-void TerminalLink::cleanupLocked() {
-    if (m_startups > 0) {
-        --m_startups;
+int TerminalLink::takeStartsLocked(int count) {
+    const int taken = std::min(count, m_startups);
+    m_startups -= taken;
+    return taken;
+}
+
+void TerminalLink::cleanup(int starts) {
+    for (int i = 0; i < starts; ++i)
         net::cleanup();
-    }
 }
 
 std::shared_ptr<LinkSocket> TerminalLink::track(net::Handle handle) {
@@ -144,18 +153,19 @@ void TerminalLink::shutdownSockets() {
 
 void TerminalLink::releaseAll() {
     std::shared_ptr<LinkSocket> closing;
+    int starts;
     {
         std::lock_guard lock(m_mutex);
         releaseAddressLocked();
         closing = std::move(m_socket);
-        while (m_startups > 0)
-            cleanupLocked();
+        starts = takeStartsLocked(m_startups);
         m_type.clear();
         m_posRefId.clear();
     }
     cancelKeyOffered = false;
     if (closing)
         closing->shutdown();
+    cleanup(starts);
 }
 
 void TerminalLink::RunLogon() {
@@ -167,15 +177,24 @@ void TerminalLink::RunLogon() {
         report(true, "ERROR: Socket not initialised", kUnpaired);
         return;
     }
-    const net::Handle handle = net::openFor(addr.get());
+    // The flow's socket holds a start of the library of its own (LinkSocket gives it back after
+    // closing), so an unpair elsewhere never invalidates it.
+    const int started = net::startup();
+    const net::Handle handle = started == 0 ? net::openFor(addr.get()) : net::kInvalid;
     if (handle == net::kInvalid) {
-        const int code = net::lastError();
+        const int code = started != 0 ? started : net::lastError();
+        if (started == 0)
+            net::cleanup();
         report(true, "ERROR: Error at socket():" + std::to_string(code), kUnpaired);
         diag::write("Error at socket(): %d\n", code);
-        std::lock_guard lock(m_mutex);
-        if (m_address == addr)
-            releaseAddressLocked();
-        cleanupLocked();
+        int starts;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_address == addr)
+                releaseAddressLocked();
+            starts = takeStartsLocked(1);
+        }
+        cleanup(starts);
         return;
     }
     const std::shared_ptr<LinkSocket> own = track(handle);
@@ -183,10 +202,14 @@ void TerminalLink::RunLogon() {
         report(true, "ERROR: Unable to connect to server", kUnpaired);
         own->shutdown();
         diag::write("Unable to connect to server!\n");
-        std::lock_guard lock(m_mutex);
-        if (m_address == addr)
-            releaseAddressLocked();
-        cleanupLocked();
+        int starts;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_address == addr)
+                releaseAddressLocked();
+            starts = takeStartsLocked(1);
+        }
+        cleanup(starts);
         return;
     }
     {

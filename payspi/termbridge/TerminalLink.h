@@ -55,7 +55,10 @@ private:
     TerminalLink() = default;
     std::shared_ptr<net::Address> address();
     void releaseAddressLocked();
-    void cleanupLocked();
+    // Takes up to `count` of the link's own library starts; cleanup gives them back, after the
+    // caller has shut the sockets it let go.
+    int takeStartsLocked(int count);
+    static void cleanup(int starts);
     std::shared_ptr<LinkSocket> track(net::Handle handle);
 
     std::mutex m_mutex;

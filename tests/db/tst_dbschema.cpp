@@ -4,7 +4,10 @@
 #include "db/DatabaseError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +150,8 @@ private slots:
     void unreadableFileIsReportedAndKept();
     void closedDatabaseRefusesStatements();
     void dateTimesKeepWholeSeconds();
+    void commitsAreDurableAndFilesOwnerOnly();
+    void journalThatCannotBeSetFailsClearly();
 };
 
 void TestDbSchema::newFileHasEveryTableWithItsColumns_data() {
@@ -337,6 +342,58 @@ void TestDbSchema::dateTimesKeepWholeSeconds() {
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs[0].createdAt, QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)));
     QCOMPARE(jobs[0].toJson().value(u"createdAt"_s).toInteger() % 1000, 0);
+}
+
+namespace {
+QFileDevice::Permissions othersOf(const QString &path) {
+    return QFile::permissions(path) &
+           (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+} // namespace
+
+void TestDbSchema::commitsAreDurableAndFilesOwnerOnly() {
+    const mode_t before = ::umask(022); // the usual default, which would leave the files 0644
+    const QString root = testsupport::makeTempDir();
+    const QString path = root + u"/docs/ruzuvuri.sqlite"_s;
+    {
+        AppDatabase db(path);
+        db.updateSyncJobSyncedTimes(u"none"_s, 1); // a write, so the log file exists
+        RawSqlite raw(path);
+        QCOMPARE(raw.text(u"PRAGMA journal_mode"_s), u"wal"_s);
+        QCOMPARE(raw.integer(u"PRAGMA user_version"_s), 3);
+        for (const QString &file : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QCOMPARE(othersOf(file), QFileDevice::Permissions());
+        }
+        QCOMPARE(othersOf(root + u"/docs"_s), QFileDevice::Permissions());
+    }
+
+    // A file an earlier version left readable is tightened when it is opened.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    AppDatabase again(path);
+    touch(again);
+    QCOMPARE(othersOf(path), QFileDevice::Permissions());
+    ::umask(before);
+}
+
+void TestDbSchema::journalThatCannotBeSetFailsClearly() {
+    const QString path = testsupport::makeTempDir() + u"/ruzuvuri.sqlite"_s;
+    RawSqlite reader(path);
+    reader.exec(u"CREATE TABLE held (x); BEGIN; SELECT count(*) FROM held;"_s);
+    // The open read keeps the file in its rollback journal: switching needs it alone.
+    (void)reader.integer(u"SELECT count(*) FROM held"_s);
+    AppDatabase db(path);
+    try {
+        touch(db);
+        QFAIL("opening should fail while write-ahead logging cannot be set");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.message().contains(u"write-ahead logging"_s), qPrintable(e.message()));
+    }
+    reader.exec(u"COMMIT"_s);
+    touch(db); // the next statement tries again
+    QCOMPARE(RawSqlite(path).text(u"PRAGMA journal_mode"_s), u"wal"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDbSchema)

@@ -4,6 +4,12 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 FakeNetworkPrinter::FakeNetworkPrinter(Mode mode, QObject *parent)
     : QObject(parent)
     , m_mode(mode) {
@@ -14,11 +20,34 @@ FakeNetworkPrinter::FakeNetworkPrinter(Mode mode, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeNetworkPrinter::onNewConnection);
 }
 
+FakeNetworkPrinter::FakeNetworkPrinter(const QHostAddress &address, quint16 port, QObject *parent)
+    : QObject(parent)
+    , m_mode(Mode::Accept) {
+    if (m_server.listen(address, port))
+        m_port = m_server.serverPort();
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeNetworkPrinter::onNewConnection);
+}
+
 void FakeNetworkPrinter::onNewConnection() {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         const qsizetype index = m_connections.size();
         m_connections.append(Connection{});
         socket->setParent(this);
+        if (m_mode == Mode::ResetAtOnce) {
+            connect(socket, &QIODevice::readyRead, this, [this, socket, index] {
+                // A zero linger time makes the close a reset instead of an orderly end.
+                linger hard{};
+                hard.l_onoff = 1;
+                hard.l_linger = 0;
+                ::setsockopt(socket->socketDescriptor(), SOL_SOCKET, SO_LINGER,
+                             reinterpret_cast<const char *>(&hard), sizeof hard);
+                m_connections[index].closed = true;
+                socket->disconnect(this);
+                socket->abort();
+                socket->deleteLater();
+            });
+            continue;
+        }
         if (m_mode == Mode::Reset) {
             m_connections[index].closed = true;
             socket->abort();
@@ -35,6 +64,8 @@ void FakeNetworkPrinter::onNewConnection() {
                 socket->readAll().left(std::max<qint64>(0, kCap - m_connections[index].bytes.size())));
             m_connections[index].closed = true;
             socket->deleteLater();
+            if (onDocument)
+                onDocument(m_connections[index].bytes);
         });
     }
 }

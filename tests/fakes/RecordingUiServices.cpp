@@ -1,6 +1,6 @@
 #include "RecordingUiServices.h"
 
-#include "routes/RouteArguments.h"
+#include "states/RouteArguments.h"
 
 #include <QUrl>
 

@@ -1,5 +1,7 @@
 import QtQml
 import Vornex
+// The table's keys are properties of a property map, made at run time: the linter cannot see them.
+// qmllint disable type
 QtObject {
     property string eatIn: Tr.eatIn
     property string noNetwork: Tr.noNetwork

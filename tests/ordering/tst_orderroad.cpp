@@ -24,25 +24,28 @@ void TestOrderRoad::road_data() {
     const QString createOrder = "POST " + storePath("v2", "order");
     const QString createTx = "POST " + storePath("v2", "transaction");
     const QString readOrder = "GET " + storePath("v1", "order/{order}");
-    QTest::newRow("pay later online") << PaymentMethod::PAYONDELIVERY << false << QStringList{createOrder, createTx}
-                                      << QStringList{} << 0 << PaymentMethod::PAYONDELIVERY;
+    QTest::newRow("pay later online")
+        << PaymentMethod::PAYONDELIVERY << false << QStringList{createOrder, createTx} << QStringList{} << 0
+        << PaymentMethod::PAYONDELIVERY;
     QTest::newRow("pay later offline") << PaymentMethod::PAYONDELIVERY << true << QStringList{createTx}
-                                       << QStringList{"ORDER/CREATE", "TRANSACTION/CREATE", "ORDER/UPDATE"} << 0
-                                       << PaymentMethod::PAYONDELIVERY;
+                                       << QStringList{"ORDER/CREATE", "TRANSACTION/CREATE", "ORDER/UPDATE"}
+                                       << 0 << PaymentMethod::PAYONDELIVERY;
     QTest::newRow("card terminal online")
         << PaymentMethod::ASSEMBLYPAYMENT << false
-        << QStringList{createOrder, createTx, "PUT /store/v1/transaction/{tx}/assemblyPayment/callback", readOrder}
+        << QStringList{createOrder, createTx, "PUT /store/v1/transaction/{tx}/assemblyPayment/callback",
+                       readOrder}
         << QStringList{} << 3 << PaymentMethod::ASSEMBLYPAYMENT;
     QTest::newRow("card terminal offline")
         << PaymentMethod::ASSEMBLYPAYMENT << true << QStringList{}
         << QStringList{"ORDER/CREATE", "TRANSACTION/CREATE", "TRANSACTION/UPDATE", "ORDER/UPDATE"} << 3
         << PaymentMethod::ASSEMBLYPAYMENT;
-    QTest::newRow("qr wallet online") << PaymentMethod::MPAY << false << QStringList{createOrder, createTx, readOrder}
-                                      << QStringList{} << 2 << PaymentMethod::MPAY;
-    QTest::newRow("qr wallet offline") << PaymentMethod::MPAY << true << QStringList{createTx}
-                                       << QStringList{"ORDER/CREATE", "TRANSACTION/CREATE", "ORDER/UPDATE",
-                                                      "TRANSACTION/UPDATE"}
-                                       << 2 << PaymentMethod::MPAY;
+    QTest::newRow("qr wallet online")
+        << PaymentMethod::MPAY << false << QStringList{createOrder, createTx, readOrder} << QStringList{} << 2
+        << PaymentMethod::MPAY;
+    QTest::newRow("qr wallet offline")
+        << PaymentMethod::MPAY << true << QStringList{createTx}
+        << QStringList{"ORDER/CREATE", "TRANSACTION/CREATE", "ORDER/UPDATE", "TRANSACTION/UPDATE"} << 2
+        << PaymentMethod::MPAY;
 }
 
 void TestOrderRoad::road() {
@@ -61,9 +64,10 @@ void TestOrderRoad::road() {
 
     // The customer builds the cart and submits it.
     int flights = 0;
-    rig.cart->addToCart({chosen(QStringLiteral("size"), 200)}, product(QStringLiteral("laksa"), 1650), std::nullopt,
+    rig.cart->addToCart({chosen(QStringLiteral("size"), 200)}, product(QStringLiteral("laksa"), 1650),
+                        std::nullopt, [&] { ++flights; });
+    rig.cart->addToCart({}, product(QStringLiteral("tea"), 450), QStringLiteral("no sugar"),
                         [&] { ++flights; });
-    rig.cart->addToCart({}, product(QStringLiteral("tea"), 450), QStringLiteral("no sugar"), [&] { ++flights; });
     QCOMPARE(flights, 2);
     QCOMPARE(rig.cart->cartTotal(), 2300);
     rig.cart->updateNote(QStringLiteral("window seat "));
@@ -117,7 +121,8 @@ void TestOrderRoad::road() {
 
     QStringList sent = rig.backend.requestLines();
     for (QString &line : sent)
-        line.replace(shown.uuid, QStringLiteral("{order}")).replace(txs.first().uuid.value_or(QStringLiteral("?")), "{tx}");
+        line.replace(shown.uuid, QStringLiteral("{order}"))
+            .replace(txs.first().uuid.value_or(QStringLiteral("?")), "{tx}");
     QCOMPARE(sent, requests);
     QStringList queued;
     for (const SyncJobDB &job : rig.db.getPendingSyncJobs())

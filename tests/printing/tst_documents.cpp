@@ -3,10 +3,10 @@
 #include "FakeUsbPrinterChannel.h"
 #include "PrintFixtures.h"
 #include "PrintTestSupport.h"
+#include "printing/Print.h"
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
-#include "utils/print/Print.h"
 #include "utils/print/PrintError.h"
 
 #include <QtTest>
@@ -51,7 +51,9 @@ struct Rig {
         state->addPrinter(p);
         return const_cast<CustomerPrinter &>(state->printers().last());
     }
-    Print print(std::optional<StoreDetail> s = store()) { return Print(ui, *state, std::move(s), sydney()); }
+    Print print(std::optional<StoreDetail> s = store()) {
+        return Print(ui, state->snapshot(), std::move(s), sydney());
+    }
 
     std::map<QString, std::unique_ptr<FakeNetworkPrinter>> fakes;
     std::unique_ptr<FakeNetworkPrinter> refused;
@@ -110,6 +112,7 @@ private slots:
     void printTestResults();
     void unreachablePrinterDoesNotStopTheNext();
     void documentThePrinterDidNotTakeIsReported();
+    void printerThatResetsFailsItsRun();
     void eachDocumentItsOwnRun();
     void runsStartedTogetherTakeTurns();
 };
@@ -461,6 +464,21 @@ void TestDocuments::documentThePrinterDidNotTakeIsReported() {
     QCOMPARE(rig.ui.toasts, QStringList{Print::kPrintError});
     // The next printer still gets its receipt.
     QVERIFY(tokensOf(rig.fake(QStringLiteral("10.0.0.3"))).contains(QStringLiteral("TEXT \"TAX INVOICE\"")));
+}
+
+void TestDocuments::printerThatResetsFailsItsRun() {
+    Rig rig;
+    rig.fakes[QStringLiteral("10.0.0.7")] =
+        std::make_unique<FakeNetworkPrinter>(FakeNetworkPrinter::Mode::ResetAtOnce);
+    rig.add(networkPrinter(QStringLiteral("10.0.0.7"), {PrintType::INVOICE}));
+    rig.add(networkPrinter(QStringLiteral("10.0.0.8"), {PrintType::INVOICE}));
+    run(rig.print().printOrder(takeAway()));
+    QCOMPARE(rig.ui.toasts, QStringList{Print::kPrintError});
+    QVERIFY(tokensOf(rig.fake(QStringLiteral("10.0.0.8"))).contains(QStringLiteral("TEXT \"TAX INVOICE\"")));
+
+    // The test page reports the lost page to the settings screen instead of answering true.
+    QVERIFY_THROWS_EXCEPTION(PrintError, run(rig.print().printTest(rig.state->printers()[0])));
+    QCOMPARE(rig.fake(QStringLiteral("10.0.0.7")).connections().size(), 2);
 }
 
 void TestDocuments::eachDocumentItsOwnRun() {

@@ -1,8 +1,8 @@
 #include "EscPosDecoder.h"
-#include "utils/print/Generator.h"
-#include "utils/print/LabelCmd.h"
+#include "printing/Generator.h"
+#include "printing/LabelCmd.h"
+#include "printing/PrinterText.h"
 #include "utils/print/PrintError.h"
-#include "utils/print/PrinterText.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -9,6 +9,8 @@
 
 using printtest::run;
 
+Q_DECLARE_METATYPE(FakeNetworkPrinter::Mode)
+
 namespace {
 
 // Every address is dialled at the given fake's port on 127.0.0.1.
@@ -41,6 +43,8 @@ private slots:
     void tcpSendWithoutConnectionFails();
     void tcpReplacedConnectionIsClosed();
     void tcpResetPrinterDoesNotHang();
+    void tcpResetLosesNothingSilently_data();
+    void tcpResetLosesNothingSilently();
     void usbConnectReply_data();
     void usbConnectReply();
     void usbFailedSendCloses();
@@ -112,6 +116,37 @@ void TestPrinterTransport::tcpResetPrinterDoesNotHang() {
         }
     }
     QCOMPARE(printer.connections().size(), 1);
+}
+
+void TestPrinterTransport::tcpResetLosesNothingSilently_data() {
+    QTest::addColumn<FakeNetworkPrinter::Mode>("mode");
+    QTest::addColumn<int>("size");
+    const QList<std::pair<const char *, FakeNetworkPrinter::Mode>> modes{
+        {"reset", FakeNetworkPrinter::Mode::ResetAtOnce}, {"dropped", FakeNetworkPrinter::Mode::Reset}};
+    for (const auto &[name, mode] : modes) {
+        for (const int size : {2 * 1024, 64 * 1024, 1024 * 1024, 8 * 1024 * 1024})
+            QTest::addRow("%s %d KiB", name, size / 1024) << mode << size;
+    }
+}
+
+// A printer that resets or drops the connection took nothing: the send must not count as done,
+// and the failure is reported once (the document run's second disconnect answers true).
+void TestPrinterTransport::tcpResetLosesNothingSilently() {
+    QFETCH(FakeNetworkPrinter::Mode, mode);
+    QFETCH(int, size);
+    FakeNetworkPrinter printer(mode);
+    Rig rig(printer.port());
+    if (!run(rig.manager.connect(tcp(), PrinterType::network)))
+        return; // refused before it was reached: also not a success
+    const bool queued = run(rig.manager.send(QByteArray(size, 'r'), PrinterType::network));
+    bool closed = false;
+    try {
+        closed = run(rig.manager.disconnect(PrinterType::network), 15000);
+    } catch (const PrintError &) {
+    }
+    QVERIFY2(!(queued && closed), "a reset connection was reported as printed");
+    QVERIFY(run(rig.manager.disconnect(PrinterType::network)));
+    QVERIFY(!run(rig.manager.send("late", PrinterType::network)));
 }
 
 void TestPrinterTransport::usbConnectReply_data() {

@@ -75,6 +75,8 @@ private slots:
 
     void tokenCheck_data();
     void tokenCheck();
+    void failedTokenCheckLogsNoToken_data();
+    void failedTokenCheckLogsNoToken();
     void staffCallThrottle_data();
     void staffCallThrottle();
     void staffCallNeedsATable();
@@ -85,6 +87,7 @@ private slots:
     void orderNumberCounter();
     void resetKeepsMenus();
     void connectionModes();
+    void resetStopsTheOfflineSync();
 
 private:
     std::unique_ptr<AppState> makeState(Setting setting = {});
@@ -625,6 +628,46 @@ void TestAppState::tokenCheck() {
     QCOMPARE(m_backend->requests().last().queryValue(u"token"_s), token);
 }
 
+namespace {
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message) {
+    capturedLog.append(QString::fromLatin1(context.category ? context.category : "") + u' ' + message);
+}
+} // namespace
+
+void TestAppState::failedTokenCheckLogsNoToken_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("server error") << 500;
+    QTest::newRow("not found") << 404;
+    QTest::newRow("unauthorised") << 401;
+}
+
+// Qt's error text for a failed request quotes the whole address, "?token=..." included.
+void TestAppState::failedTokenCheckLogsNoToken() {
+    QFETCH(int, status);
+    m_backend->on("GET", u"/account/token/expiration"_s, FakeReply::text(status, "{}"));
+    const QString token = u"s3cr3t+T0ken/="_s;
+    QLoggingCategory::setFilterRules(u"vornex.*.debug=true"_s); // the kiosk's own lines, every level
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QString thrown;
+    try {
+        (void)runTask(m_state->fetchValidToken(token));
+    } catch (const std::exception &e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(m_backend->requests().last().queryValue(u"token"_s), token);
+    QVERIFY(!thrown.isEmpty());
+    const QString log = capturedLog.join(u'\n');
+    QVERIFY2(log.contains(u"request failed"_s), qPrintable(log)); // the failure itself is still logged
+    for (const QString &form : {token, QString::fromLatin1(QUrl::toPercentEncoding(token)), u"s3cr3t"_s}) {
+        QVERIFY2(!log.contains(form, Qt::CaseInsensitive), qPrintable(log));
+        QVERIFY2(!thrown.contains(form, Qt::CaseInsensitive), qPrintable(thrown));
+    }
+}
+
 void TestAppState::staffCallThrottle_data() {
     QTest::addColumn<int>("gapSeconds");
     QTest::addColumn<int>("sent");
@@ -754,6 +797,17 @@ void TestAppState::connectionModes() {
     runTask(m_state->setPosSocketIp(u"  192.168.1.20 "_s));
     QCOMPARE(m_state->getPosSocketIp(), u"192.168.1.20"_s);
     m_state->attachServices(*m_services, *m_ui); // the scheduler goes before the database
+}
+
+void TestAppState::resetStopsTheOfflineSync() {
+    AppDatabase db(testsupport::makeTempDir() + u"/ruzuvuri.sqlite"_s);
+    m_state->attachServices(*m_services, *m_ui, &db, nullptr, [this] { return m_now; });
+    runTask(m_state->setLocalConnectionMode());
+    QVERIFY(m_state->syncScheduler()->isScheduled());
+    m_state->reset();
+    // No pass may run for a store that is gone, nor later against the next store's endpoints.
+    QVERIFY(!m_state->syncScheduler()->isScheduled());
+    m_state->attachServices(*m_services, *m_ui);
 }
 
 QTEST_GUILESS_MAIN(TestAppState)

@@ -21,7 +21,7 @@ inline std::string pad(std::string s, size_t width) {
 
 // Display 'S': text at [11,50), cancel-key flag at [51], confirmation flag at [56].
 inline std::string display(const std::string &text, bool cancelKey = false, bool confirm = false) {
-    std::string body = "S" + std::string(5, '0');
+    std::string body = "S00000";
     body += pad(text, 39);
     body += ' ';
     body += cancelKey ? '1' : '0';

@@ -1,16 +1,39 @@
 // The tagged value codec and the method envelopes.
+#include "HeapCounter.h"
 #include "MiniTest.h"
 
 #include "codec/MethodCodec.h"
 #include "codec/ValueCodec.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 using namespace embedder;
+using termbridgetest::heapRequested;
 
 namespace {
+
+// A list or map header whose count claims all that follows, nested `levels` deep, then a byte
+// that is no value: every level is refused, but only after it has read its header.
+std::vector<uint8_t> hugeCounts(size_t total, int levels, bool withMaps) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(total);
+    for (int i = 0; i < levels; ++i) {
+        const bool map = withMaps && i % 2 == 1;
+        bytes.push_back(map ? ValueCodec::Map : ValueCodec::List);
+        uint64_t n = (total - bytes.size() - 5) / (map ? 2 : 1);
+        do {
+            bytes.push_back(static_cast<uint8_t>((n & 0x7f) | (n > 0x7f ? 0x80 : 0)));
+            n >>= 7;
+        } while (n);
+        if (map) // the key; the list that follows is its value
+            bytes.push_back(ValueCodec::Null);
+    }
+    bytes.resize(total, 0xee);
+    return bytes;
+}
 
 // NaN never equals itself; compare doubles by their bits.
 bool sameValue(const EncodableValue &a, const EncodableValue &b) {
@@ -125,6 +148,31 @@ TEST_CASE("malformed input is refused without reading past the end") {
     };
     for (const auto &row : rows)
         CHECK_ROW(row.name, !ValueCodec::decode(row.bytes.data(), row.bytes.size()).has_value());
+}
+
+TEST_CASE("announced counts reserve nothing the input cannot hold, at any depth") {
+    struct Row {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    };
+    const size_t mib = size_t(1) << 20;
+    const std::vector<Row> rows = {
+        {"one list", hugeCounts(mib, 1, false)},
+        {"nested lists", hugeCounts(mib, ValueCodec::kMaxDepth, false)},
+        {"lists inside maps", hugeCounts(mib, ValueCodec::kMaxDepth, true)},
+    };
+    for (const auto &row : rows) {
+        const auto started = std::chrono::steady_clock::now();
+        const size_t before = heapRequested();
+        const bool refused = !ValueCodec::decode(row.bytes.data(), row.bytes.size()).has_value();
+        const size_t requested = heapRequested() - before;
+        CHECK_ROW(row.name, refused);
+        // Far below the input itself: nothing is reserved for elements that never came.
+        CHECK_ROW(row.name, requested < mib / 4);
+        CHECK_ROW(row.name, std::chrono::steady_clock::now() - started < std::chrono::seconds(1));
+        if (requested >= mib / 4)
+            std::fprintf(stderr, "  [%s] %zu bytes requested\n", row.name, requested);
+    }
 }
 
 TEST_CASE("map set replaces a key in place") {

@@ -523,6 +523,34 @@ TEST_CASE("plugin shutdown joins a worker blocked on a silent client") {
     s.reset();
 }
 
+TEST_CASE("destroying the plugin mid-purchase returns at once though the client holds on") {
+    auto s = std::make_unique<Setup>(logonOk() + std::vector<Fake::Step>{Fake::read(), Fake::hold()});
+    CHECK(s->pair());
+    s->h.call("initiatePurchaseTx", s->purchaseArgs(100));
+    CHECK(s->fake.waitForFrames(2));
+    const auto started = std::chrono::steady_clock::now();
+    s.reset(); // the plugin goes with its host, then the fake
+    CHECK(std::chrono::steady_clock::now() - started < std::chrono::seconds(1));
+    CHECK(!payspi::TerminalLink::instance().socket());
+}
+
+TEST_CASE("unpair mid-purchase ends the flow as a closed connection though the client holds on") {
+    Setup s(logonOk() + std::vector<Fake::Step>{Fake::read(), Fake::hold()});
+    CHECK(s.pair());
+    s.h.clear();
+    s.h.call("initiatePurchaseTx", s.purchaseArgs(100));
+    CHECK(s.fake.waitForFrames(2));
+    CHECK(isSuccess(s.h.call("unpair"), "Successfully cancelled."));
+    CHECK(s.h.waitForFinished("txFlowStateChanged"));
+    s.h.settle();
+    const auto ev = s.tx();
+    CHECK(!ev.empty() && text(ev.back().argument, "displayMessage") == "ERROR: Connection closed");
+    CHECK(!ev.empty() && text(ev.back().argument, "success") == "FAILED");
+    // "unpair", then the flow's own teardown.
+    CHECK(s.statuses() == (std::vector<std::string>{"UNPAIRED", "UNPAIRED"}));
+    CHECK(!payspi::TerminalLink::instance().socket());
+}
+
 int main() {
     return minitest::runAll();
 }
