@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "ScreenHarness.h"
+#include "l10n/LocalizedTexts.h"
 #include "routes/login/StoreListModel.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
@@ -68,8 +69,7 @@ void TestLogin::flows_data() {
                                     << QStringLiteral("/login") << QStringLiteral("Oops! can not submit.")
                                     << 0;
     QTest::newRow("no store") << QStringLiteral("0412") << QStringLiteral("pw") << ok << 0
-                              << QStringLiteral("/login")
-                              << QStringLiteral("Oops! Your account is not set up yet.") << 1;
+                              << QStringLiteral("/login") << QStringLiteral("key:accountNotSetup") << 1;
     QTest::newRow("one store goes home") << QStringLiteral("0412") << QStringLiteral("pw") << ok << 1
                                          << QStringLiteral("/home") << QString() << 1;
     QTest::newRow("two stores open the picker") << QStringLiteral("0412") << QStringLiteral("pw") << ok << 2
@@ -104,6 +104,8 @@ void TestLogin::flows() {
     QVERIFY(fillAndSubmit(h, mobile, password));
     if (mobile == QLatin1String("0412") && password == QLatin1String("pw") && requests == 1 && stores == 2)
         h.shot(QStringLiteral("/login"));
+    if (toast.startsWith(QLatin1String("key:"))) // in the screen's language
+        toast = LocalizedTexts::instance()->byKey(toast.mid(4));
     if (!toast.isEmpty()) {
         QVERIFY(h.waitUntil([&] { return h.textOf(QStringLiteral("toastText")) == toast; }));
     }
