@@ -21,7 +21,7 @@ class ConnectionStatusState : public QObject {
     /// The station's host when one is stored, else empty.
     Q_PROPERTY(QString stationHost READ stationHost NOTIFY changed)
     /// The backend base address as configured.
-    Q_PROPERTY(QString backendAddress READ backendAddress CONSTANT)
+    Q_PROPERTY(QString backendAddress READ backendAddress NOTIFY changed)
 public:
     enum class CheckState { Idle, Checking, Connected, Offline };
     Q_ENUM(CheckState)
