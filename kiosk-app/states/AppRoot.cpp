@@ -83,6 +83,10 @@ AppRoot::~AppRoot() {
         g_current = nullptr;
 }
 
+QString AppRoot::version() {
+    return SpUtil::packageInfo().version;
+}
+
 AppRoot *AppRoot::current() {
     return g_current;
 }

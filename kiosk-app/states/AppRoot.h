@@ -43,6 +43,8 @@ class AppRoot : public QObject {
     Q_PROPERTY(Dialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(Overlay *overlay READ overlay CONSTANT)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+    /// The application version shown on the staff screens.
+    Q_PROPERTY(QString version READ version CONSTANT)
     /// Wrong-PIN waits, kept for the whole run.
     Q_PROPERTY(PinAttemptGuard *pinAttemptGuard READ pinAttemptGuard CONSTANT)
 public:
@@ -67,6 +69,7 @@ public:
     [[nodiscard]] UiServices &ui() { return m_ui; }
     [[nodiscard]] TimeoutRouteObserver *timeoutObserver() { return &m_timeoutObserver; }
     [[nodiscard]] PinAttemptGuard *pinAttemptGuard() { return &m_pinAttemptGuard; }
+    [[nodiscard]] static QString version();
     [[nodiscard]] Preferences &preferences() { return m_preferences; }
     [[nodiscard]] SecretStore &secrets() { return m_secrets; }
 

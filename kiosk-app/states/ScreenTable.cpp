@@ -9,8 +9,9 @@ constexpr const char *kPlaceholder = "routes/RoutePlaceholder.qml";
 // Add one line per route. The page declares `property string routeName` and `property var routeArgs`.
 const RouteEntry kRoutes[] = {
     {"/home", "routes/home/Home.qml", {}},
-    {"/login", kPlaceholder, {}},
-    {"/setting", kPlaceholder, {}},
+    {"/login", "routes/login/Login.qml", {}},
+    {"/select_store", "routes/login/StorePicker.qml", {}},
+    {"/setting", "routes/setting/SettingPage.qml", {}},
     {"/menu", "routes/menu/MenuPage.qml", {}},
     {"/menu_step", "routes/step/StepMenu.qml", {}},
     {"/cart", "routes/cart/CartPage.qml", {}},
@@ -28,6 +29,11 @@ const RouteEntry kRoutes[] = {
 const DialogEntry kDialogs[] = {
     {"MessageDialog", "components/MessageDialog.qml"},
     {"NoNetworkDialog", "routes/home/NoNetworkDialog.qml"},
+    {"AssignTableDialog", "components/staff/AssignTableDialog.qml"},
+    {"AssignMenuDialog", "components/staff/AssignMenuDialog.qml"},
+    {"MenuViewDialog", "components/staff/MenuViewDialog.qml"},
+    {"ThemeDialog", "components/staff/ThemeDialog.qml"},
+    {"ConnectionStatusDialog", "components/staff/ConnectionStatusDialog.qml"},
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},

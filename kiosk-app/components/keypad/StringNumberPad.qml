@@ -8,14 +8,14 @@ Column {
     id: pad
     property string initialText
     property bool useDash3Format: false
-    readonly property string text: state.text
+    readonly property string text: padState.text
     signal edited(string text)
 
     width: 396
     spacing: 0
 
     StringNumberPadState {
-        id: state
+        id: padState
         initialText: pad.initialText
         useDash3Format: pad.useDash3Format
         onEdited: text => pad.edited(text)
@@ -38,7 +38,7 @@ Column {
             }
             Text {
                 objectName: "pad.display"
-                text: state.displayText
+                text: padState.displayText
                 font.family: Theme.fontFamily
                 font.pixelSize: 34
                 color: Theme.surfaceContent
@@ -53,13 +53,13 @@ Column {
             width: pad.width
             firstDigit: modelData
             stretched: true
-            onNumber: digit => state.handleNumberButton(digit)
+            onNumber: digit => padState.handleNumberButton(digit)
         }
     }
     LastNumberRow {
         width: pad.width
-        onNumber: digit => state.handleNumberButton(digit)
-        onDeleteKey: state.handleDeleteButton()
-        onPoint: state.handlePointButton()
+        onNumber: digit => padState.handleNumberButton(digit)
+        onDeleteKey: padState.handleDeleteButton()
+        onPoint: padState.handlePointButton()
     }
 }

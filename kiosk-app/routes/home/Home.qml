@@ -135,6 +135,8 @@ Rectangle {
                         height: 60
                         radius: 30
                         color: press.pressed ? Qt.darker(Theme.secondary, 1.25) : Theme.secondary
+                        border.color: "white"
+                        border.width: 3
                         Text {
                             anchors.centerIn: parent
                             text: Tr.byKey(choice.modelData.key)
