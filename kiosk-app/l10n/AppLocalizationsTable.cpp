@@ -91,6 +91,8 @@ constexpr Row kRows[] = {
     {u"subtotal", u"Subtotal", u"小计"},
     {u"total", u"Total", u"合计"},
     {u"surcharge", u"Surcharge", u"附加费"},
+    {u"qrPaymentNotCompleted", u"The payment was declined or the QR code has expired. Please try again.",
+     u"支付被拒绝或二维码已过期，请重试。"},
     {u"surcharges", u"Surcharges", u"附加费"},
     {u"discount", u"Discount", u"折扣"},
     {u"discounts", u"Discounts", u"折扣"},

@@ -16,6 +16,8 @@
 #include "service/Services.h"
 #include "service/printer/PrinterManager.h"
 #include "service/socket/SocketClientService.h"
+#include "service/wallet/HuepayGatewayClient.h"
+#include "service/wallet/PyngCheckoutClient.h"
 #include "states/RouteArguments.h"
 #include "utils/Constants.h"
 #include "utils/SpUtil.h"
@@ -94,6 +96,10 @@ AppRoot::~AppRoot() {
         g_current = nullptr;
 }
 
+QString AppRoot::version() {
+    return SpUtil::packageInfo().version;
+}
+
 AppRoot *AppRoot::current() {
     return g_current;
 }
@@ -140,11 +146,25 @@ CartState *AppRoot::cartState() {
         peers.appState = m_orderingAppState.get();
         peers.services = &services();
         peers.socket = &socketClient();
+        peers.huepay = huepayService();
+        peers.pyng = pyngService();
         // The store profile heads receipts.
         peers.printer = makePrintFactory(m_ui, *printerState(), [this] { return appState()->storeDetail(); });
         m_cartState = std::make_unique<CartState>(m_ui, std::move(peers));
     }
     return m_cartState.get();
+}
+HuepayDirectService *AppRoot::huepayService() {
+    if (!m_huepayService)
+        m_huepayService =
+            std::make_unique<HuepayGatewayClient>(services().network(), HuepayAddresses::fromConstants());
+    return m_huepayService.get();
+}
+PyngDirectService *AppRoot::pyngService() {
+    if (!m_pyngService)
+        m_pyngService =
+            std::make_unique<PyngCheckoutClient>(services().network(), PyngAddresses::fromConstants());
+    return m_pyngService.get();
 }
 SpiState *AppRoot::spiState() {
     if (!m_spiState) {

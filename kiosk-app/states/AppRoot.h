@@ -31,6 +31,8 @@ class MessageModel;
 class WindcaveState;
 class LinklyCloudState;
 class AnzState;
+class HuepayDirectService;
+class PyngDirectService;
 
 // The application root: owns the UI services and, for the whole run, the state objects and the
 // database, each made the first time something asks for it. Screens reach it as `AppRoot`.
@@ -42,6 +44,8 @@ class AppRoot : public QObject {
     Q_PROPERTY(Dialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(Overlay *overlay READ overlay CONSTANT)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+    /// The application version shown on the staff screens.
+    Q_PROPERTY(QString version READ version CONSTANT)
     /// Wrong-PIN waits, kept for the whole run.
     Q_PROPERTY(PinAttemptGuard *pinAttemptGuard READ pinAttemptGuard CONSTANT)
 public:
@@ -66,6 +70,7 @@ public:
     [[nodiscard]] UiServices &ui() { return m_ui; }
     [[nodiscard]] TimeoutRouteObserver *timeoutObserver() { return &m_timeoutObserver; }
     [[nodiscard]] PinAttemptGuard *pinAttemptGuard() { return &m_pinAttemptGuard; }
+    [[nodiscard]] static QString version();
     [[nodiscard]] Preferences &preferences() { return m_preferences; }
     [[nodiscard]] SecretStore &secrets() { return m_secrets; }
 
@@ -81,6 +86,9 @@ public:
     WindcaveState *windcaveState();
     LinklyCloudState *linklyCloudState();
     AnzState *anzState();
+    // The wallets reached without the backend, at the installation's addresses.
+    HuepayDirectService *huepayService();
+    PyngDirectService *pyngService();
     // The one database, opened at its first statement and closed with the root.
     AppDatabase &database();
     // Which state objects exist so far (for checks that nothing is made before it is needed).
@@ -136,4 +144,6 @@ private:
     std::unique_ptr<WindcaveState> m_windcaveState;
     std::unique_ptr<LinklyCloudState> m_linklyCloudState;
     std::unique_ptr<AnzState> m_anzState;
+    std::unique_ptr<HuepayDirectService> m_huepayService;
+    std::unique_ptr<PyngDirectService> m_pyngService;
 };

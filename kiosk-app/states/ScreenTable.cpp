@@ -8,9 +8,10 @@ constexpr const char *kPlaceholder = "routes/RoutePlaceholder.qml";
 
 // Add one line per route. The page declares `property string routeName` and `property var routeArgs`.
 const RouteEntry kRoutes[] = {
-    {"/home", kPlaceholder, {}},
-    {"/login", kPlaceholder, {}},
-    {"/setting", kPlaceholder, {}},
+    {"/home", "routes/home/Home.qml", {}},
+    {"/login", "routes/login/Login.qml", {}},
+    {"/select_store", "routes/login/StorePicker.qml", {}},
+    {"/setting", "routes/setting/SettingPage.qml", {}},
     {"/menu", "routes/menu/MenuPage.qml", {}},
     {"/menu_step", "routes/step/StepMenu.qml", {}},
     {"/cart", "routes/cart/CartPage.qml", {}},
@@ -40,6 +41,15 @@ const DialogEntry kDialogs[] = {
     {"UnpairDialog", "components/spi/UnpairDialog.qml"},
     {"SettingsInfoDialog", "components/spi/SettingsInfoDialog.qml"},
     {"EftposIpAndSerialDialog", "components/spi/EftposIpAndSerialDialog.qml"},
+    {"NoNetworkDialog", "routes/home/NoNetworkDialog.qml"},
+    {"AssignTableDialog", "components/staff/AssignTableDialog.qml"},
+    {"AssignMenuDialog", "components/staff/AssignMenuDialog.qml"},
+    {"MenuViewDialog", "components/staff/MenuViewDialog.qml"},
+    {"ThemeDialog", "components/staff/ThemeDialog.qml"},
+    {"ConnectionStatusDialog", "components/staff/ConnectionStatusDialog.qml"},
+    {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
+    {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
+    {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
 };
 } // namespace
 

@@ -7,8 +7,10 @@
 #include "utils/SecretStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QQmlProperty>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -40,6 +42,18 @@ void collect(QQuickItem *item, QList<QQuickItem *> &out) {
         collect(child, out);
 }
 
+// Qt and QML warnings; the application's own log categories ("vornex.*") are its business, not a
+// screen fault.
+QStringList g_screenWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+void screenHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    const bool own = context.category && qstrncmp(context.category, "vornex.", 7) == 0;
+    if (!own && (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg))
+        g_screenWarnings << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 bool effectivelyVisible(QQuickItem *item) {
     for (QQuickItem *i = item; i; i = i->parentItem()) {
         if (!i->isVisible() || i->opacity() <= 0.0)
@@ -54,6 +68,8 @@ ScreenHarness::ScreenHarness()
 
 ScreenHarness::ScreenHarness(Options options)
     : m_options(std::move(options)) {
+    g_screenWarnings.clear();
+    g_previousHandler = qInstallMessageHandler(screenHandler);
     m_language = m_options.language;
     if (m_language.isEmpty())
         m_language = qEnvironmentVariable("VORNEX_SCREEN_LANGUAGE", QStringLiteral("en"));
@@ -67,6 +83,7 @@ ScreenHarness::~ScreenHarness() {
     release();
     if (m_window)
         m_window->close();
+    qInstallMessageHandler(g_previousHandler);
 }
 
 bool ScreenHarness::start() {
@@ -75,8 +92,23 @@ bool ScreenHarness::start() {
         m_qmlErrors << QStringLiteral("fake backend did not start");
         return false;
     }
-    if (m_options.loadStoreFixtures)
+    if (m_options.loadStoreFixtures) {
         m_backend.loadStoreFixtures(m_options.storeId);
+        // Advertisements whose pictures the fake serves, so the slideshow has something to show.
+        QJsonArray ads;
+        for (int i = 1; i <= m_options.ads; ++i) {
+            const QString path = QStringLiteral("/ads/%1.png").arg(i);
+            ads.append(FakeBackend::advertisement(QStringLiteral("ad-%1").arg(i), QStringLiteral("RELEASED"),
+                                                  QStringLiteral("IMAGE"), m_backend.baseUrl() + path));
+            QFile picture(i % 2 ? QStringLiteral(":/Vornex/assets/castorel/login_bg.png")
+                                : QStringLiteral(":/Vornex/assets/login_bg.png"));
+            picture.open(QIODevice::ReadOnly);
+            FakeReply reply = FakeReply::text(200, picture.readAll());
+            reply.contentType = "image/png";
+            m_backend.on("GET", path, reply);
+        }
+        m_backend.on("GET", QStringLiteral("/cms/store/") + m_options.storeId, FakeReply::records(ads));
+    }
     Constants::setEnvironment(
         {{QStringLiteral("APIRUI"), m_backend.baseUrl()},
          {QStringLiteral("WHERE_AM_I"), QStringLiteral("test")},
@@ -236,8 +268,8 @@ QString ScreenHarness::shot(const QString &routeOrDialog) {
 
 QStringList ScreenHarness::warnings() const {
     QStringList all = m_qmlErrors;
-    for (const QString &w : m_collector.warnings()) {
-        // The in-memory secret store and offscreen platform notices are not the screens' faults.
+    for (const QString &w : g_screenWarnings) {
+        // Offscreen platform notices are not the screens' faults.
         if (w.contains(QStringLiteral("This plugin does not support")))
             continue;
         all << w;
@@ -247,7 +279,7 @@ QStringList ScreenHarness::warnings() const {
 
 void ScreenHarness::clearWarnings() {
     m_qmlErrors.clear();
-    m_collector.clear();
+    g_screenWarnings.clear();
 }
 
 } // namespace testsupport

@@ -32,7 +32,8 @@ public:
         bool signedIn = true;          // token and store id stored: the first route is "/home"
         bool loadStoreFixtures = true; // the fake backend serves store `storeId`
         QString storeId = QStringLiteral("s1");
-        QString language;                           // empty: VORNEX_SCREEN_LANGUAGE, else "en"
+        int ads = 2;      // advertisements of the store, pictures served by the fake
+        QString language; // empty: VORNEX_SCREEN_LANGUAGE, else "en"
         std::function<void(Preferences &)> prepare; // more stored values before the root starts
         std::function<void(AppRoot &)> configure;   // test hooks on the root before the window loads
     };
@@ -94,7 +95,6 @@ private:
 
     Options m_options;
     QString m_language;
-    WarningCollector m_collector;
     QStringList m_qmlErrors;
     FakeBackend m_backend;
     std::unique_ptr<Preferences> m_preferences;

@@ -8,14 +8,14 @@ import Vornex
 Item {
     id: keyboard
     property string initialText
-    readonly property string text: state.text
+    readonly property string text: kb.text
     signal edited(string text)
 
     implicitWidth: 972
     implicitHeight: 20 + 480
 
     VirtualKeyboardState {
-        id: state
+        id: kb
         initialText: keyboard.initialText
         onEdited: text => keyboard.edited(text)
     }
@@ -54,10 +54,10 @@ Item {
                         width: keyboard.keyWidth * 1.5
                         height: keyboard.keyHeight
                         icon: "keyboard_capslock"
-                        fill: state.shift ? Theme.secondary : "#3C4043"
+                        fill: kb.shift ? Theme.secondary : "#3C4043"
                         content: "white"
                         textSize: 20
-                        onClicked: state.pressAction(VirtualKeyboardState.Shift)
+                        onClicked: kb.pressAction(VirtualKeyboardState.Shift)
                     }
                     Repeater {
                         model: keyRow.modelData
@@ -66,11 +66,11 @@ Item {
                             objectName: "keyboard.key:" + modelData
                             width: keyboard.keyWidth
                             height: keyboard.keyHeight
-                            label: state.shift ? modelData.toUpperCase() : modelData
+                            label: kb.shift ? modelData.toUpperCase() : modelData
                             fill: "#3C4043"
                             content: "white"
                             textSize: 20
-                            onClicked: state.pressCharacter(modelData, modelData.toUpperCase())
+                            onClicked: kb.pressCharacter(modelData, modelData.toUpperCase())
                         }
                     }
                     PadKey {
@@ -82,7 +82,7 @@ Item {
                         fill: "#3C4043"
                         content: "white"
                         textSize: 20
-                        onPressedChange: down => state.holdBackspace(down)
+                        onPressedChange: down => kb.holdBackspace(down)
                     }
                 }
             }
@@ -100,7 +100,7 @@ Item {
                         fill: "#3C4043"
                         content: "white"
                         textSize: 20
-                        onClicked: state.pressCharacter(modelData, modelData)
+                        onClicked: kb.pressCharacter(modelData, modelData)
                     }
                 }
                 PadKey {
@@ -111,7 +111,7 @@ Item {
                     fill: "#3C4043"
                     content: "white"
                     textSize: 20
-                    onClicked: state.pressAction(VirtualKeyboardState.Space)
+                    onClicked: kb.pressAction(VirtualKeyboardState.Space)
                 }
                 PadKey {
                     objectName: "keyboard.return"
@@ -121,7 +121,7 @@ Item {
                     fill: "#3C4043"
                     content: "white"
                     textSize: 20
-                    onClicked: state.pressAction(VirtualKeyboardState.Return)
+                    onClicked: kb.pressAction(VirtualKeyboardState.Return)
                 }
             }
         }
