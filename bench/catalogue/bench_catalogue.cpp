@@ -134,18 +134,24 @@ int main(int argc, char **argv) {
 
     // Memory first, in a heap the timing runs have not touched yet: what one load leaves resident
     // with the menu kept, before and after the freed parse heap goes back.
+    heaptrim::releaseFreed(); // what generating the text left behind is not the load's
     const qint64 rssBefore = rssKiB();
-    qint64 rssLoaded = 0, rssKept = 0;
+    qint64 rssParsed = 0, rssLoaded = 0, rssKept = 0;
     {
         Menu kept;
         {
             const QJsonDocument doc = QJsonDocument::fromJson(text);
+            rssParsed = rssKiB();
             kept = Menu::fromJson(JsonReader(doc.object()));
             rssLoaded = rssKiB();
         }
         const qint64 rssFreed = rssKiB();
         heaptrim::releaseFreed();
         rssKept = rssKiB();
+        kept = Menu();
+        heaptrim::releaseFreed();
+        std::printf("RSS: +%.1f MiB once the menu goes too\n", (rssKiB() - rssBefore) / 1024.0);
+        std::printf("RSS: +%.1f MiB with the parse tree alone\n", (rssParsed - rssBefore) / 1024.0);
         std::printf("RSS: +%.1f MiB with parse tree and records, +%.1f MiB after the tree is freed, "
                     "+%.1f MiB after the freed heap is returned (goal <= 30)\n",
                     (rssLoaded - rssBefore) / 1024.0, (rssFreed - rssBefore) / 1024.0,
