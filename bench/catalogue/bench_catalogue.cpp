@@ -150,12 +150,13 @@ int main(int argc, char **argv) {
         rssKept = rssKiB();
         kept = Menu();
         heaptrim::releaseFreed();
-        std::printf("RSS: +%.1f MiB once the menu goes too\n", (rssKiB() - rssBefore) / 1024.0);
+        const qint64 rssGone = rssKiB();
         std::printf("RSS: +%.1f MiB with the parse tree alone\n", (rssParsed - rssBefore) / 1024.0);
         std::printf("RSS: +%.1f MiB with parse tree and records, +%.1f MiB after the tree is freed, "
                     "+%.1f MiB after the freed heap is returned (goal <= 30)\n",
                     (rssLoaded - rssBefore) / 1024.0, (rssFreed - rssBefore) / 1024.0,
                     (rssKept - rssBefore) / 1024.0);
+        std::printf("RSS: +%.1f MiB once the menu goes too\n", (rssGone - rssBefore) / 1024.0);
     }
 
     std::vector<double> parseMs;
