@@ -1,7 +1,9 @@
 #include "models/Menu.h"
+#include "utils/HeapTrim.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +110,17 @@ qint64 countRecords(const Menu &m) {
     return n;
 }
 
+// Resident set size in KiB, from /proc/self/status; 0 where there is none.
+qint64 rssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -118,6 +131,33 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
     const QByteArray text = generate();
+
+    // Memory first, in a heap the timing runs have not touched yet: what one load leaves resident
+    // with the menu kept, before and after the freed parse heap goes back.
+    heaptrim::releaseFreed(); // what generating the text left behind is not the load's
+    const qint64 rssBefore = rssKiB();
+    qint64 rssParsed = 0, rssLoaded = 0, rssKept = 0;
+    {
+        Menu kept;
+        {
+            const QJsonDocument doc = QJsonDocument::fromJson(text);
+            rssParsed = rssKiB();
+            kept = Menu::fromJson(JsonReader(doc.object()));
+            rssLoaded = rssKiB();
+        }
+        const qint64 rssFreed = rssKiB();
+        heaptrim::releaseFreed();
+        rssKept = rssKiB();
+        kept = Menu();
+        heaptrim::releaseFreed();
+        const qint64 rssGone = rssKiB();
+        std::printf("RSS: +%.1f MiB with the parse tree alone\n", (rssParsed - rssBefore) / 1024.0);
+        std::printf("RSS: +%.1f MiB with parse tree and records, +%.1f MiB after the tree is freed, "
+                    "+%.1f MiB after the freed heap is returned (goal <= 30)\n",
+                    (rssLoaded - rssBefore) / 1024.0, (rssFreed - rssBefore) / 1024.0,
+                    (rssKept - rssBefore) / 1024.0);
+        std::printf("RSS: +%.1f MiB once the menu goes too\n", (rssGone - rssBefore) / 1024.0);
+    }
 
     std::vector<double> parseMs;
     std::vector<double> readMs;
@@ -157,7 +197,7 @@ int main(int argc, char **argv) {
                 runs);
     std::printf("parse JSON text:       %8.2f ms\n", parse);
     std::printf("read into records:     %8.2f ms\n", read);
-    std::printf("parse + read:          %8.2f ms  (%.0f products/s, %.0f records/s)\n", total,
+    std::printf("parse + read:          %8.2f ms  (goal <= 80; %.0f products/s, %.0f records/s)\n", total,
                 products / (total / 1000.0), records / (total / 1000.0));
     std::printf("write back (ordered):  %8.2f ms  (QJsonDocument writing the parsed text: %.2f ms)\n",
                 median(writeMs), median(qtWriteMs));

@@ -80,6 +80,10 @@ class RawWriter {
 public:
     explicit RawWriter(const QString &path) {
         check(sqlite3_open(path.toUtf8().constData(), &m_db), m_db);
+        // The kiosk's own durability: write-ahead log synced at every commit.
+        check(sqlite3_exec(m_db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr,
+                           nullptr),
+              m_db);
         // The tables come from a kiosk database created at this path beforehand.
         prepare(&m_order,
                 "INSERT INTO orders (uuid, order_number, type, created_at, amount, refundable_amount, "
@@ -128,12 +132,28 @@ public:
         check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), m_db);
     }
 
-    // Many orders in one transaction: fills the history table quickly.
-    void fill(int count, const QDateTime &first, int perDay) {
+    // Many orders in one transaction: fills the history table quickly. Returns the ids written.
+    QList<QByteArray> fill(int count, const QDateTime &first, int perDay, int linesPerOrder = 0) {
         check(sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr), m_db);
         const QByteArray store = kStore.toUtf8(), ta = kTakeAway.toUtf8();
+        const QList<OrderItemsCompanion> lines = lineValues(newId());
+        QList<QByteArray> ids;
+        ids.reserve(count);
         for (int i = 0; i < count; ++i) {
             const QByteArray id = newId().toUtf8();
+            ids << id;
+            for (int n = 0; n < linesPerOrder; ++n) {
+                const OrderItemsCompanion &l = lines[n % lines.size()];
+                const QByteArray uuid = newId().toUtf8(), pid = l.productId.value()->toUtf8(),
+                                 product = l.product.value()->toUtf8(), same = newId().toUtf8();
+                sqlite3_bind_text(m_line, 1, uuid.constData(), int(uuid.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(m_line, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(m_line, 3, pid.constData(), int(pid.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(m_line, 4, *l.unitPrice.value());
+                sqlite3_bind_text(m_line, 5, product.constData(), int(product.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(m_line, 6, same.constData(), int(same.size()), SQLITE_TRANSIENT);
+                step(m_line);
+            }
             // Spread over 07:00 to about 21:00 of each day.
             const qint64 at =
                 first.addDays(i / perDay).addSecs(qint64(i % perDay) * 50000 / perDay).toSecsSinceEpoch();
@@ -144,15 +164,67 @@ public:
             step(m_order);
         }
         check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), m_db);
+        return ids;
+    }
+
+    // The columns the day's order list shows, read and touched but not converted: the floor of
+    // any history query without an index.
+    qsizetype readList(qint64 start, qint64 end) {
+        sqlite3_stmt *st = nullptr;
+        prepare(&st,
+                "SELECT uuid, order_number, type, created_at, amount, payment_status, status, table_code "
+                "FROM orders WHERE created_at >= ? AND created_at <= ?");
+        sqlite3_bind_int64(st, 1, start);
+        sqlite3_bind_int64(st, 2, end);
+        qsizetype rows = 0, sink = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            sink += sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 7);
+            for (int c = 1; c < 7; ++c)
+                sink += sqlite3_column_int64(st, c);
+        }
+        sqlite3_finalize(st);
+        return sink == 0 ? -1 : rows;
+    }
+
+    // One order with its lines and payments: what getOrderById reads, every column as text.
+    qsizetype readOrder(const QByteArray &id) {
+        qsizetype sink = 0;
+        for (const char *sql :
+             {"SELECT * FROM orders WHERE uuid = ?", "SELECT * FROM order_items WHERE order_id = ?",
+              "SELECT * FROM transactions WHERE order_id = ?"}) {
+            sqlite3_stmt *st = nullptr;
+            prepare(&st, sql);
+            sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    sink += sqlite3_column_bytes(st, c);
+            sqlite3_finalize(st);
+        }
+        return sink;
+    }
+
+    QString journalMode() {
+        sqlite3_stmt *st = nullptr;
+        prepare(&st, "PRAGMA journal_mode");
+        step(st, false);
+        QString mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        prepare(&st, "PRAGMA synchronous");
+        step(st, false);
+        mode += u", synchronous=%1"_s.arg(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        return mode;
     }
 
 private:
     void prepare(sqlite3_stmt **st, const char *sql) {
         check(sqlite3_prepare_v2(m_db, sql, -1, st, nullptr), m_db);
     }
-    void step(sqlite3_stmt *st) {
+    void step(sqlite3_stmt *st, bool reset = true) {
         check(sqlite3_step(st), m_db);
-        sqlite3_reset(st);
+        if (reset)
+            sqlite3_reset(st);
     }
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_order = nullptr;
@@ -204,32 +276,72 @@ void benchCommit(const QString &dir, int rounds) {
         }
     }
     const double o = median(oursMs), r = median(rawMs);
-    std::printf("commit of one order, 5 lines and its sync job (median of %d):\n", rounds);
-    std::printf("  AppDatabase::insertOrder  %8.3f ms\n  raw SQLite C calls       %8.3f ms\n  ratio %.2f "
-                "(goal <= 1.5)\n",
+    std::printf("commit of one order, 5 lines and its sync job (median of %d, %s):\n", rounds,
+                qPrintable(raw.journalMode()));
+    std::printf("  AppDatabase::insertOrder  %8.3f ms (goal <= 1.2)\n  raw SQLite C calls       %8.3f ms\n"
+                "  ratio %.2f (goal <= 1.3)\n",
                 o, r, o / r);
 }
 
-void benchHistory(const QString &dir, int total, int perDay, int rounds) {
-    const QString path = dir + u"/history-%1.sqlite"_s.arg(perDay);
-    AppDatabase db(path);
-    (void)db.getPendingSyncJobs();
-    const QDate firstDay = QDate::currentDate().addDays(-(total / perDay));
-    {
-        RawWriter raw(path);
-        raw.fill(total, QDateTime(firstDay, QTime(7, 0)), perDay);
-    }
-    const QDateTime start(firstDay, QTime(0, 0)), end(firstDay, QTime(23, 59, 59, 999));
+template<typename F>
+double medianMs(int rounds, F &&f) {
     std::vector<double> ms;
-    qsizetype found = 0;
     QElapsedTimer t;
     for (int i = 0; i < rounds; ++i) {
         t.start();
-        found = db.getOrders(start, end, {}).size();
+        f();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("day's history over %d orders (%lld on the day, median of %d): %8.3f ms (goal <= 20)\n",
-                total, qlonglong(found), rounds, median(ms));
+    return median(ms);
+}
+
+// The day's history over total orders, perDay of them on each day; with lines, also one order's
+// lookup by uuid. Every figure is a median over rounds.
+void benchHistory(const QString &dir, int total, int perDay, int linesPerOrder, int rounds) {
+    const QString path = dir + u"/history-%1-%2.sqlite"_s.arg(total).arg(perDay);
+    AppDatabase db(path);
+    (void)db.getPendingSyncJobs();
+    const QDate firstDay = QDate::currentDate().addDays(-(total / perDay));
+    RawWriter raw(path);
+    const QList<QByteArray> ids = raw.fill(total, QDateTime(firstDay, QTime(7, 0)), perDay, linesPerOrder);
+    const QDateTime start(firstDay, QTime(0, 0)), end(firstDay, QTime(23, 59, 59, 999));
+
+    qsizetype full = 0, list = 0, floor = 0;
+    std::vector<double> fullMs, listMs, rawMs;
+    QElapsedTimer t;
+    const auto timed = [&](std::vector<double> &into, auto &&f) {
+        t.start();
+        f();
+        into.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    // Interleaved, and the floor first every other round, so that no reader owns a warm cache.
+    for (int i = 0; i < rounds; ++i) {
+        const auto readRaw = [&] {
+            floor = raw.readList(start.toSecsSinceEpoch(), end.toSecsSinceEpoch());
+        };
+        if (i % 2 == 0)
+            timed(rawMs, readRaw);
+        timed(fullMs, [&] { full = db.getOrders(start, end, {}).size(); });
+        timed(listMs, [&] { list = db.getOrderSummaries(start, end, {}).size(); });
+        if (i % 2 == 1)
+            timed(rawMs, readRaw);
+    }
+    std::printf("day's history, %d orders stored, %lld on the day (median of %d):\n", total, qlonglong(full),
+                rounds);
+    std::printf("  getOrders                 %8.3f ms\n  getOrderSummaries         %8.3f ms\n"
+                "  raw read of the list's columns %8.3f ms\n  ratio %.2f (goal <= 1.5)\n",
+                median(fullMs), median(listMs), median(rawMs), median(listMs) / median(rawMs));
+    if (list != full || floor != full)
+        std::printf("  MISMATCH: %lld summaries, %lld raw rows\n", qlonglong(list), qlonglong(floor));
+    if (linesPerOrder == 0)
+        return;
+    const QByteArray id = ids.at(ids.size() / 2);
+    const QString uuid = QString::fromLatin1(id);
+    const double lookupMs = medianMs(rounds, [&] { (void)db.getOrderById(uuid); });
+    const double rawLookupMs = medianMs(rounds, [&] { (void)raw.readOrder(id); });
+    std::printf("order lookup by uuid with its %d lines and payments:\n  getOrderById %8.3f ms\n"
+                "  raw SQLite   %8.3f ms\n  ratio %.2f\n",
+                linesPerOrder, lookupMs, rawLookupMs, lookupMs / rawLookupMs);
 }
 
 // The history page's whole load of a busy day: the query, the filters and the tiles of its model.
@@ -266,9 +378,17 @@ int main(int argc, char **argv) {
     QTemporaryDir tmp(QDir::currentPath() + u"/bench-db-XXXXXX"_s); // on disk, so commits pay for durability
     if (!tmp.isValid())
         return 1;
-    benchCommit(tmp.path(), 300);
-    benchHistory(tmp.path(), 10000, 500, 21);
-    benchHistory(tmp.path(), 10000, 10000, 21);
-    benchHistoryModel(tmp.path(), 10000, 500, 21);
+    // One part alone when named ("commit", "history", "large"), for profiling under callgrind.
+    const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const int rounds = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 0;
+    if (only.isEmpty() || only == "commit")
+        benchCommit(tmp.path(), rounds ? rounds : 300);
+    if (only.isEmpty() || only == "history") {
+        benchHistory(tmp.path(), 10000, 500, 0, rounds ? rounds : 21);
+        benchHistory(tmp.path(), 10000, 10000, 0, rounds ? rounds : 21);
+        benchHistoryModel(tmp.path(), 10000, 500, rounds ? rounds : 21);
+    }
+    if (only.isEmpty() || only == "large")
+        benchHistory(tmp.path(), 100000, 500, 5, rounds ? rounds : 11);
     return 0;
 }

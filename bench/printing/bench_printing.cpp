@@ -1,5 +1,5 @@
-// Builds the take-away receipt of the golden test again and again and prints the time per
-// receipt. Run: build/bench/printing/bench_printing [count]
+// Builds the take-away receipt of the golden test again and again and prints the median time per
+// receipt. Run: build/bench/printing/bench_printing [count]; compare.sh puts it beside the npm encoder.
 #include "PrintFixtures.h"
 #include "printing/Generator.h"
 #include "printing/ReceiptDocument.h"
@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+
+#include <algorithm>
+#include <vector>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -16,17 +19,25 @@ int main(int argc, char **argv) {
     const QTimeZone zone = printfixtures::sydney();
     const CapabilityProfile profile = CapabilityProfile::load();
 
-    qsizetype bytes = 0;
+    // Ten batches, the median reported: one slow moment on a busy machine moves one batch only.
+    const int batch = std::max(1, count / 10);
+    qsizetype bytes = 0, oneReceipt = 0;
+    std::vector<double> microseconds;
     QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < count; ++i) {
-        Generator g(PaperSize::mm80, profile);
-        bytes += ReceiptDocument::build(g, order, &store, zone).size();
+    for (int b = 0; b < 10; ++b) {
+        timer.start();
+        for (int i = 0; i < batch; ++i) {
+            Generator g(PaperSize::mm80, profile);
+            oneReceipt = ReceiptDocument::build(g, order, &store, zone).size();
+            bytes += oneReceipt;
+        }
+        microseconds.push_back(double(timer.nsecsElapsed()) / 1000.0 / batch);
     }
-    const qint64 ns = timer.nsecsElapsed();
-    QTextStream(stdout) << "receipts: " << count << "\n"
-                        << "bytes per receipt: " << bytes / count << "\n"
-                        << "microseconds per receipt: "
-                        << QString::number(double(ns) / 1000.0 / count, 'f', 2) << "\n";
+    std::sort(microseconds.begin(), microseconds.end());
+    QTextStream(stdout) << "receipts: " << batch * 10 << "\n"
+                        << "bytes per receipt: " << oneReceipt << "\n"
+                        << "microseconds per receipt: " << QString::number(microseconds[5], 'f', 2) << "\n";
+    if (bytes == 0)
+        return 1;
     return 0;
 }

@@ -7,11 +7,15 @@
 #include "utils/PrivateFile.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +55,10 @@ QString placeholders(qsizetype n) {
 
 QString selectAll(const TableInfo &table) {
     return u"SELECT * FROM "_s + quoted(table.actualTableName());
+}
+
+[[noreturn]] void failReading(const char *table, const char *column, const QString &why) {
+    throw DatabaseError(u"cannot read %1.%2: %3"_s.arg(QLatin1String(table), QLatin1String(column), why));
 }
 
 } // namespace
@@ -285,14 +293,27 @@ int AppDatabase::execute(const QString &sql, const QList<SqlValue> &params) {
     return q.exec();
 }
 
-void AppDatabase::insertRow(const TableInfo &table, const QList<ColumnValue> &values) {
+void AppDatabase::insertRow(const TableInfo &table, const QList<ColumnValue> &values,
+                            const std::function<void(const RowReader &)> &stored) {
     table.validateIntegrity(values, true);
     QList<SqlValue> params;
+    params.reserve(values.size());
     for (const ColumnValue &v : values)
         params << v.value;
-    execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoted(table.actualTableName()), columnList(values),
-                                                     placeholders(values.size())),
-            params);
+    QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoted(table.actualTableName()),
+                                                           columnList(values), placeholders(values.size()));
+    if (!stored) {
+        execute(sql, params);
+        return;
+    }
+    // The row as SQLite stored it (defaults and conversions applied), without reading it back.
+    sql += u" RETURNING *"_s;
+    Query q(prepare(sql), params);
+    if (!q.next())
+        throw DatabaseError(u"no row stored in %1"_s.arg(table.actualTableName()));
+    stored(RowReader(q.row(), table.actualTableName()));
+    while (q.next()) {
+    }
 }
 
 void AppDatabase::insertOrUpdateRow(const TableInfo &table, const QList<ColumnValue> &values) {
@@ -388,6 +409,97 @@ QList<Order> AppDatabase::getOrders(const QDateTime &start, const QDateTime &end
     return orders;
 }
 
+// The day's list reads many rows and few columns: straight from SQLite's own calls on the
+// connection, without the per-column wrappers of the general readers. Same checks as they make.
+QList<OrderSummary> AppDatabase::getOrderSummaries(const QDateTime &start, const QDateTime &end,
+                                                   const QList<PaymentStatus> &statuses) {
+    QByteArray sql = "SELECT \"uuid\", \"order_number\", \"type\", \"created_at\", \"amount\", "
+                     "\"payment_status\", \"status\", \"table_code\" FROM \"orders\" "
+                     "WHERE \"created_at\" >= ? AND \"created_at\" <= ?";
+    if (!statuses.isEmpty())
+        sql += " AND \"payment_status\" IN (" + placeholders(statuses.size()).toLatin1() + ')';
+    sqlite3 *db = connection().getHandle();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> st(raw, &sqlite3_finalize);
+    sqlite3_bind_int64(raw, 1, sqlvalue::seconds(start));
+    sqlite3_bind_int64(raw, 2, sqlvalue::seconds(end));
+    for (qsizetype n = 0; n < statuses.size(); ++n)
+        sqlite3_bind_int64(raw, int(n) + 3, std::get<qint64>(sqlvalue::encode(statuses[n])));
+
+    static const char *const names[] = {"uuid",   "order_number",   "type",   "created_at",
+                                        "amount", "payment_status", "status", "table_code"};
+    const auto fail = [](int column, const QString &why) {
+        failReading("orders", names[column], why);
+    };
+    // Through the column's value, not the column calls: one look per column, as a raw read makes.
+    const auto integer = [&](int column) -> qint64 {
+        sqlite3_value *v = sqlite3_column_value(raw, column);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(v);
+        case SQLITE_FLOAT: {
+            // A REAL stored in an INTEGER column by a foreign writer: taken only when whole.
+            const double d = sqlite3_value_double(v);
+            if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 9.2e18)
+                failReading("orders", names[column], u"not a whole number"_s);
+            return qint64(d);
+        }
+        case SQLITE_NULL:
+            failReading("orders", names[column], u"NULL in a NOT NULL column"_s);
+            break;
+        default:
+            break;
+        }
+        failReading("orders", names[column], u"not an integer"_s);
+    };
+    const auto text = [&](int column) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(raw, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(raw, column));
+    };
+    // Enumerations by stored index, looked up once per call rather than per row.
+    const auto members = [](const QMetaEnum &me) {
+        QList<int> values;
+        for (int k = 0; k < me.keyCount(); ++k)
+            values << me.value(k);
+        return values;
+    };
+    const QList<int> types = members(QMetaEnum::fromType<OrderType>()),
+                     payments = members(QMetaEnum::fromType<PaymentStatus>()),
+                     states = members(QMetaEnum::fromType<OrderStatus>());
+    const auto member = [&](int column, const QList<int> &values, const char *typeName) {
+        const qint64 index = integer(column);
+        if (index < 0 || index >= values.size())
+            fail(column, u"index %1 outside %2"_s.arg(index).arg(QLatin1String(typeName)));
+        return values[index];
+    };
+
+    QList<OrderSummary> orders;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        OrderSummary o;
+        if (sqlite3_column_type(raw, 0) == SQLITE_NULL)
+            fail(0, u"NULL in a NOT NULL column"_s);
+        o.uuid = text(0);
+        const qint64 number = integer(1);
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            fail(1, u"%1 is out of range"_s.arg(number));
+        o.orderNumber = int(number);
+        o.type = OrderType(member(2, types, "OrderType"));
+        o.createdAtSecs = integer(3);
+        o.amount = integer(4);
+        o.paymentStatus = PaymentStatus(member(5, payments, "PaymentStatus"));
+        o.status = OrderStatus(member(6, states, "OrderStatus"));
+        if (sqlite3_column_type(raw, 7) != SQLITE_NULL)
+            o.tableCode = text(7);
+        orders << std::move(o);
+    }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return orders;
+}
+
 std::optional<Order> AppDatabase::getOrderById(const QString &uuid) {
     std::optional<OrderDB> order;
     {
@@ -431,10 +543,15 @@ std::optional<TransactionDB> AppDatabase::transactionRow(const QString &uuid) {
 Order AppDatabase::insertOrder(const OrdersCompanion &order, const QList<OrderItemsCompanion> &items,
                                bool offlineMode) {
     return transaction([&] {
-        insertRow(m_orders, companionColumns(order));
+        // A new order has no payments yet: its stored form comes from its own rows.
+        OrderDB row;
+        insertRow(m_orders, companionColumns(order), [&](const RowReader &r) { row = m_orders.map(r); });
+        QList<OrderItemDB> lines;
+        lines.reserve(items.size());
         for (const OrderItemsCompanion &item : items)
-            insertRow(m_orderItems, companionColumns(item));
-        Order stored = requireOrder(order.uuid.value().value_or(QString()));
+            insertRow(m_orderItems, companionColumns(item),
+                      [&](const RowReader &r) { lines << m_orderItems.map(r); });
+        Order stored = fromDB(row, lines, {});
         if (offlineMode)
             queueSyncJob(SyncJobType::ORDER, SyncJobAction::CREATE,
                          QString::fromUtf8(stored.toSyncJson().toJson()));

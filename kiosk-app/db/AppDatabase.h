@@ -6,6 +6,7 @@
 #include "db/ModificationEventsCompanion.h"
 #include "db/OrderItems.h"
 #include "db/OrderItemsCompanion.h"
+#include "db/OrderSummary.h"
 #include "db/Orders.h"
 #include "db/OrdersCompanion.h"
 #include "db/SyncJobs.h"
@@ -24,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class RowReader;
 
 namespace SQLite {
 class Database;
@@ -63,6 +66,9 @@ public:
     // Orders and transactions.
     QList<Order> getOrders(const QDateTime &start, const QDateTime &end,
                            const QList<PaymentStatus> &statuses);
+    // The same orders as getOrders, in the same order, with only what the day's list shows.
+    QList<OrderSummary> getOrderSummaries(const QDateTime &start, const QDateTime &end,
+                                          const QList<PaymentStatus> &statuses);
     std::optional<Order> getOrderById(const QString &uuid);
     Order insertOrder(const OrdersCompanion &order, const QList<OrderItemsCompanion> &items,
                       bool offlineMode);
@@ -123,7 +129,9 @@ private:
     SQLite::Statement &prepare(const QString &sql);
     int execute(const QString &sql, const QList<SqlValue> &params = {});
 
-    void insertRow(const TableInfo &table, const QList<ColumnValue> &values);
+    // stored, when given, reads the row as written.
+    void insertRow(const TableInfo &table, const QList<ColumnValue> &values,
+                   const std::function<void(const RowReader &)> &stored = {});
     void insertOrUpdateRow(const TableInfo &table, const QList<ColumnValue> &values);
     int updateRow(const TableInfo &table, const QList<ColumnValue> &values, const QString &key);
     void queueSyncJob(SyncJobType type, SyncJobAction action, const QString &payload);

@@ -77,6 +77,7 @@ QByteArray Generator::setStyles(const PosStyles &styles, bool isKanji) {
 QByteArray Generator::positioned(const QByteArray &bytes, const PosStyles &styles, std::optional<int> colInd,
                                  bool isKanji, int colWidth) {
     QByteArray out;
+    out.reserve(bytes.size() + 24); // position and style commands in front: one allocation
     if (colInd) {
         const double start = colStart(*colInd);
         double pos = start;

@@ -36,34 +36,39 @@ bool isControl(char16_t u) {
 
 namespace PrinterText {
 
+// Both write into a buffer sized once: a receipt passes every text through them.
 QString clean(const QString &text, bool keepLineFeeds) {
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
         if (!isControl(u)) {
-            out.append(QChar(u));
+            d[n++] = QChar(u);
         } else if (keepLineFeeds && u == u'\n') {
-            out.append(QChar(u));
+            d[n++] = QChar(u);
         } else if (keepLineFeeds && u == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
             continue;
         } else {
-            out.append(QChar(u' '));
+            d[n++] = QChar(u' ');
         }
     }
+    out.truncate(n);
     return out;
 }
 
 QByteArray latin1(const QString &text) {
     const QString s = substitute(text);
-    QByteArray out;
-    out.reserve(s.size());
+    QByteArray out(s.size(), Qt::Uninitialized);
+    char *d = out.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
             ++i; // one '?' for the whole character
-        out.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+        d[n++] = c.unicode() <= 0xFF ? char(c.unicode()) : '?';
     }
+    out.truncate(n);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "l10n/LocalizedTexts.h"
 #include "service/Services.h"
+#include "utils/HeapTrim.h"
 #include "utils/Preferences.h"
 #include "utils/json/OrderedJson.h"
 #include "utils/ui/UiServices.h"
@@ -188,6 +189,9 @@ QCoro::Task<> StoreCatalogue::searchCurrentMenuCategory() {
         throw;
     }
     m_app.m_menuCategories = withProductsBySortOrder(categories);
+    categories = {};
+    // The reply's parse tree and the unsorted lists are gone: give their heap back.
+    heaptrim::releaseFreed();
     m_app.m_menuCategoriesLoaded = true;
     emit m_app.changed();
 }

@@ -32,6 +32,10 @@ private slots:
     void insertOrderStoresLinesAndQueuesWhenOffline();
     void getOrdersFiltersByDayAndStatus_data();
     void getOrdersFiltersByDayAndStatus();
+    void orderSummariesMatchTheFullOrders_data();
+    void orderSummariesMatchTheFullOrders();
+    void orderSummariesCheckStoredValues_data();
+    void orderSummariesCheckStoredValues();
     void getOrderByIdOfAbsentOrder();
     void updateOrderQueuesTheChangedOrder();
     void transactionsQueueTheirRowWhenOffline();
@@ -127,6 +131,82 @@ void TestOrderQueries::getOrdersFiltersByDayAndStatus() {
     }
     got.sort();
     QCOMPARE(got, expected);
+}
+
+void TestOrderQueries::orderSummariesMatchTheFullOrders_data() {
+    QTest::addColumn<QList<PaymentStatus>>("statuses");
+    QTest::newRow("all") << QList<PaymentStatus>{};
+    QTest::newRow("paid or refunded") << QList<PaymentStatus>{PaymentStatus::PAID, PaymentStatus::REFUNDED};
+    QTest::newRow("cancelled unpaid") << QList<PaymentStatus>{PaymentStatus::UNPAID};
+}
+
+// The list's light read returns the same orders, in the same stored order, with the same values.
+void TestOrderQueries::orderSummariesMatchTheFullOrders() {
+    QFETCH(QList<PaymentStatus>, statuses);
+    const QDate day(2024, 6, 14);
+    const QDateTime start(day, QTime(0, 0)), end(day, QTime(23, 59, 59, 999));
+    m_db->insertOrder(order(7, kNoon.addSecs(60), PaymentStatus::PAID), {}, false);
+    m_db->insertOrder(order(3, kNoon.addSecs(-60), PaymentStatus::REFUNDED), {}, false);
+    m_db->insertOrder(order(5, start.addSecs(-1), PaymentStatus::PAID), {}, false);
+    OrdersCompanion dineIn = order(9, kNoon);
+    dineIn.type = OrderType::DINEIN;
+    dineIn.tableCode = u"T12"_s;
+    dineIn.status = OrderStatus::CANCELLED;
+    dineIn.amount = qint64(4321);
+    m_db->insertOrder(dineIn, {}, false);
+
+    const QList<Order> full = m_db->getOrders(start, end, statuses);
+    const QList<OrderSummary> light = m_db->getOrderSummaries(start, end, statuses);
+    QVERIFY(!full.isEmpty());
+    QCOMPARE(light.size(), full.size());
+    for (qsizetype n = 0; n < full.size(); ++n) {
+        const Order &o = full[n];
+        const OrderSummary &s = light[n];
+        QCOMPARE(s.uuid, o.uuid);
+        QCOMPARE(s.orderNumber, o.orderNumber);
+        QCOMPARE(s.type, o.type);
+        QCOMPARE(s.createdAtSecs, o.createdAt.toSecsSinceEpoch());
+        QCOMPARE(s.amount, o.amount);
+        QCOMPARE(s.paymentStatus, o.paymentStatus);
+        QCOMPARE(std::optional<OrderStatus>(s.status), o.status);
+        QCOMPARE(s.tableCode, o.tableCode);
+    }
+}
+
+void TestOrderQueries::orderSummariesCheckStoredValues_data() {
+    QTest::addColumn<QString>("change"); // applied to the stored row by another writer
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("whole REAL amount") << u"amount = 1100.0"_s << true;
+    QTest::newRow("fractional amount") << u"amount = 11.5"_s << false;
+    QTest::newRow("text amount") << u"amount = 'lots'"_s << false;
+    QTest::newRow("type outside its enumeration") << u"type = 9"_s << false;
+    QTest::newRow("negative status") << u"status = -1"_s << false;
+    QTest::newRow("order number beyond int") << u"order_number = 4294967296"_s << false;
+}
+
+// A row the kiosk did not write passes the same checks as on the full read.
+void TestOrderQueries::orderSummariesCheckStoredValues() {
+    QFETCH(QString, change);
+    QFETCH(bool, readable);
+    m_db->insertOrder(order(1, kNoon), {}, false);
+    m_raw->exec(u"UPDATE orders SET "_s + change);
+    const QDateTime start(kNoon.date(), QTime(0, 0)), end(kNoon.date(), QTime(23, 59, 59));
+    bool fullThrew = false, lightThrew = false;
+    qsizetype found = 0;
+    try {
+        (void)m_db->getOrders(start, end, {});
+    } catch (const DatabaseError &) {
+        fullThrew = true;
+    }
+    try {
+        found = m_db->getOrderSummaries(start, end, {}).size();
+    } catch (const DatabaseError &) {
+        lightThrew = true;
+    }
+    QCOMPARE(lightThrew, !readable);
+    QCOMPARE(lightThrew, fullThrew);
+    if (readable)
+        QCOMPARE(found, 1);
 }
 
 void TestOrderQueries::getOrderByIdOfAbsentOrder() {

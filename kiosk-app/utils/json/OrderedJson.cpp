@@ -168,6 +168,16 @@ void OrderedJson::writeString(QByteArray &out, const QString &text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
         const char16_t c = p[i];
+        if (c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\') {
+            // A run of printable ASCII needs no escape: copied in one append rather than char by char.
+            char run[64];
+            qsizetype k = 0;
+            while (i < n && k < qsizetype(sizeof run) && p[i] >= 0x20 && p[i] < 0x80 && p[i] != u'"' &&
+                   p[i] != u'\\')
+                run[k++] = char(p[i++]);
+            out.append(run, k);
+            continue;
+        }
         if (c >= 0x80) {
             // A run of non-ASCII text goes through the UTF-8 encoder whole (surrogate pairs included).
             qsizetype j = i + 1;
