@@ -1,6 +1,6 @@
 #include "ScreenTable.h"
 
-#include "RouteArguments.h"
+#include "states/RouteArguments.h"
 
 namespace {
 // A screen not built yet shows its route name.
@@ -12,16 +12,16 @@ const RouteEntry kRoutes[] = {
     {"/login", "routes/login/Login.qml", {}},
     {"/select_store", "routes/login/StorePicker.qml", {}},
     {"/setting", "routes/setting/SettingPage.qml", {}},
-    {"/menu", kPlaceholder, {}},
-    {"/menu_step", kPlaceholder, {}},
-    {"/cart", kPlaceholder, {}},
-    {"/printing", kPlaceholder, {}},
+    {"/menu", "routes/menu/MenuPage.qml", {}},
+    {"/menu_step", "routes/step/StepMenu.qml", {}},
+    {"/cart", "routes/cart/CartPage.qml", {}},
+    {"/printing", "routes/printing/PrinterPage.qml", {}},
     {"/eftposSetting", kPlaceholder, {}},
-    {"/order_failed", kPlaceholder, {}},
-    {"/history", kPlaceholder, {}},
-    {"/category", kPlaceholder, QMetaType::fromType<CategoryArguments>()},
-    {"/product", kPlaceholder, QMetaType::fromType<ProductArguments>()},
-    {"/order_complete", kPlaceholder, QMetaType::fromType<OrderCompleteArguments>()},
+    {"/order_failed", "routes/order/OrderFailed.qml", {}},
+    {"/history", "routes/history/HistoryPage.qml", {}},
+    {"/category", "routes/step/StepCategory.qml", QMetaType::fromType<CategoryArguments>()},
+    {"/product", "routes/step/StepProduct.qml", QMetaType::fromType<ProductArguments>()},
+    {"/order_complete", "routes/order/OrderCompleted.qml", QMetaType::fromType<OrderCompleteArguments>()},
 };
 
 // Add one line per dialog. The dialog declares `required property var arguments` and
@@ -34,9 +34,14 @@ const DialogEntry kDialogs[] = {
     {"MenuViewDialog", "components/staff/MenuViewDialog.qml"},
     {"ThemeDialog", "components/staff/ThemeDialog.qml"},
     {"ConnectionStatusDialog", "components/staff/ConnectionStatusDialog.qml"},
+    {"ProductDialog", "routes/product/ProductDialog.qml"},
+    {"TableScanDialog", "routes/cart/TableScanDialog.qml"},
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
+    {"DatePickerDialog", "components/history/DatePickerDialog.qml"},
+    {"PrinterEditDialog", "components/print/PrinterEditDialog.qml"},
+    {"PrinterManuallyAddedDialog", "components/print/PrinterManuallyAddedDialog.qml"},
 };
 } // namespace
 
