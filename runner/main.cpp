@@ -85,6 +85,7 @@ int main(int argc, char *argv[]) {
     engine.load(QUrl(QStringLiteral("qrc:/VornexKiosk/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    root->attachWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
     root->start();
     QTimer::singleShot(0, &app, loadIconFont);
 

@@ -29,6 +29,32 @@ std::optional<qint64> parseTimeOfDay(const QString &text) {
         return std::nullopt;
     return ((qint64(h) * 60 + min) * 60 + s) * 1000 + ms;
 }
+
+// The wall-clock time `time` on `date` in `zone`. A time the zone skips (the hour lost when
+// daylight saving starts) does not exist: it stands for the first valid time after it, the end of
+// the skipped span.
+QDateTime wallClock(const QDate &date, const QTime &time, const QTimeZone &zone) {
+    const QDateTime exact(date, time, zone);
+    if (exact.isValid() || !zone.isValid())
+        return exact;
+    // Written as UTC, a wall-clock time compares with the wall-clock span a transition skips.
+    const QDateTime wall(date, time, QTimeZone::utc());
+    const auto transitions = zone.transitions(wall.addDays(-2), wall.addDays(2));
+    for (const QTimeZone::OffsetData &t : transitions) {
+        const QDateTime at = t.atUtc.toUTC();
+        const QDateTime skippedFrom = at.addSecs(zone.offsetFromUtc(at.addMSecs(-1)));
+        const QDateTime skippedTo = at.addSecs(t.offsetFromUtc);
+        if (skippedFrom <= wall && wall < skippedTo)
+            return t.atUtc.toTimeZone(zone);
+    }
+    // Without transition data: the next whole minute that exists on that day.
+    for (QTime later = time.addSecs(60); later > time; later = later.addSecs(60)) {
+        const QDateTime candidate(date, later, zone);
+        if (candidate.isValid())
+            return candidate;
+    }
+    return exact;
+}
 } // namespace
 
 ProductConfig ProductConfig::fromJson(const JsonReader &r) {
@@ -78,10 +104,11 @@ bool AvailableTime::contains(const QDateTime &now) const {
         return false;
     }
     // Both ends are wall-clock times on today's date in now's zone (24:00 is the next midnight).
-    const auto at = [&now](qint64 msOfDay) {
+    const QTimeZone zone = now.timeZone();
+    const auto at = [&now, &zone](qint64 msOfDay) {
         if (msOfDay >= 24LL * 3600 * 1000)
-            return QDateTime(now.date().addDays(1), QTime(0, 0), now.timeZone());
-        return QDateTime(now.date(), QTime::fromMSecsSinceStartOfDay(int(msOfDay)), now.timeZone());
+            return wallClock(now.date().addDays(1), QTime(0, 0), zone);
+        return wallClock(now.date(), QTime::fromMSecsSinceStartOfDay(int(msOfDay)), zone);
     };
     return at(*from) < now && now < at(*to);
 }

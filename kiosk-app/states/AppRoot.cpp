@@ -147,12 +147,24 @@ AppState *AppRoot::appState() {
         m_appState = std::make_unique<AppState>(m_preferences, AppState::loadSetting(m_preferences),
                                                 m_language, autoPrintReceiptAtStart());
         m_appState->attachServices(services(), m_ui, &database(), &socketClient());
+        QObject::connect(m_appState.get(), &AppState::changed, this, [this] {
+            m_orientation.apply(AppState::preferredOrientation(m_appState->orientationAngle()));
+        });
+        m_orientation.apply(AppState::preferredOrientation(m_appState->orientationAngle()));
         QObject::connect(&socketClient(), &SocketClientService::menuSnapshotReceived, m_appState.get(),
                          [state = m_appState.get()](const QJsonObject &payload) {
                              detach(state->applySocketMenuSnapshot(payload), "station menu snapshot");
                          });
     }
     return m_appState.get();
+}
+
+void AppRoot::attachWindow(QWindow *window) {
+    // Before the application state exists, the stored settings say which way the screen faces.
+    const int angle =
+        m_appState ? m_appState->orientationAngle() : AppState::loadSetting(m_preferences).orientationAngle;
+    m_orientation.apply(AppState::preferredOrientation(angle));
+    m_orientation.setWindow(window);
 }
 
 Services &AppRoot::services() {

@@ -6,6 +6,7 @@
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/Overlay.h"
+#include "utils/ui/WindowOrientation.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -89,6 +90,8 @@ public:
 
     // Fills the route and dialog tables and shows the first route.
     void start();
+    // The kiosk's window: it is turned to the settings' screen angle now and whenever it changes.
+    void attachWindow(QWindow *window);
 
 signals:
     void languageChanged();
@@ -108,6 +111,7 @@ private:
     Overlay m_overlay;
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
+    WindowOrientation m_orientation;
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;

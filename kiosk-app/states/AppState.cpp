@@ -340,6 +340,7 @@ QString AppState::getLanguageCode() const {
 }
 
 void AppState::reset() {
+    stopDataSync(); // its jobs belong to the store being left
     m_localeCode = QStringLiteral("en");
     m_localeCountry.clear();
     m_storeDetail.reset();

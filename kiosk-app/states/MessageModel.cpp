@@ -30,6 +30,19 @@ void requireUuid(const QString &id) {
         throw std::invalid_argument("notification order id is not a UUID");
 }
 
+// The backend's status, matched ignoring case and written back under its member name so the
+// order reader takes it; an order without one is a PENDING order. A name that is no status fails.
+OrderStatus normaliseStatus(QJsonObject &reply) {
+    const JsonReader r(reply);
+    const std::optional<QString> name = r.optString(QStringLiteral("status"));
+    const std::optional<OrderStatus> status =
+        name ? EnumText<OrderStatus>::fromName(*name, Qt::CaseInsensitive) : OrderStatus::PENDING;
+    if (!status)
+        r.fail(QStringLiteral("status"), QStringLiteral("\"%1\" is no order status").arg(*name));
+    reply.insert(QStringLiteral("status"), EnumText<OrderStatus>::name(*status));
+    return *status;
+}
+
 QList<OrderItemsCompanion> itemRows(const Order &order) {
     QList<OrderItemsCompanion> rows;
     for (const OrderItem &item : order.items)
@@ -94,19 +107,13 @@ QCoro::Task<> MessageModel::updateOrderStatusFromAPI(QString orderUuid) {
         release();
     }};
     QJsonObject reply = co_await fetchOrder(orderUuid);
-    // The status is matched ignoring case here; the order reader takes only the exact name.
-    const QString name = JsonReader(reply).string(QStringLiteral("status"));
-    const std::optional<OrderStatus> status = EnumText<OrderStatus>::fromName(name, Qt::CaseInsensitive);
-    if (!status)
-        JsonReader(reply).fail(QStringLiteral("status"),
-                               QStringLiteral("\"%1\" is no order status").arg(name));
-    reply.insert(QStringLiteral("status"), EnumText<OrderStatus>::name(*status));
+    const OrderStatus status = normaliseStatus(reply);
     const Order order = Order::fromApiJson(JsonReader(reply));
     if (!m_database->getOrderById(orderUuid)) {
         m_database->insertOrder(toOrdersCompanion(order), itemRows(order), false);
     } else {
         OrdersCompanion row;
-        row.status = *status;
+        row.status = status;
         m_database->updateOrderFromAPI(row, orderUuid);
     }
     emit changed();
@@ -117,7 +124,8 @@ QCoro::Task<> MessageModel::fetchPendingOrderByOrderID(QString orderUuid) {
     Turn turn{[this] {
         release();
     }};
-    const QJsonObject reply = co_await fetchOrder(orderUuid);
+    QJsonObject reply = co_await fetchOrder(orderUuid);
+    normaliseStatus(reply);
     const Order order = Order::fromApiJson(JsonReader(reply));
     bool stored = false;
     try {
@@ -137,7 +145,8 @@ QCoro::Task<> MessageModel::updateOrderFromAPI(QString orderUuid) {
     Turn turn{[this] {
         release();
     }};
-    const QJsonObject reply = co_await fetchOrder(orderUuid);
+    QJsonObject reply = co_await fetchOrder(orderUuid);
+    normaliseStatus(reply);
     refresh(reply);
     if (m_alert)
         co_await m_alert();

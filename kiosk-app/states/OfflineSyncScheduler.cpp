@@ -6,6 +6,7 @@
 #include "utils/Preferences.h"
 #include "utils/Task.h"
 #include "utils/json/EnumText.h"
+#include "utils/json/OrderedJson.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -24,6 +25,13 @@ int hourOf(DataSyncMode mode) {
 bool isDaily(DataSyncMode mode) {
     return mode == DataSyncMode::ON_4AM || mode == DataSyncMode::ON_9PM;
 }
+
+// hour:00 local time on `after`'s day when that is still ahead of it, else the next day's.
+QDateTime nextHourAfter(const QDateTime &after, int hour) {
+    const QDateTime local = after.toLocalTime();
+    const QDate day = local.time().hour() < hour ? local.date() : local.date().addDays(1);
+    return QDateTime(day, QTime(hour, 0));
+}
 } // namespace
 
 OfflineSyncScheduler::OfflineSyncScheduler(Services &services, AppDatabase &database,
@@ -38,11 +46,17 @@ OfflineSyncScheduler::OfflineSyncScheduler(Services &services, AppDatabase &data
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
     , m_minute(minute)
     , m_settle(settle) {
+    // A coarse timer may wake a little early; the daily pass must not come before its time.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         const bool daily = m_timer.isSingleShot();
         startPass();
         if (daily && m_mode) {
-            setDataSyncTime(_getNextTime(hourOf(*m_mode)));
+            // Counted from the later of now and the time just served, so a wake-up a moment
+            // early never arms the same day's pass a second time.
+            const QDateTime now = m_clock();
+            const QDateTime served = m_nextSyncTime.value_or(now);
+            setDataSyncTime(nextHourAfter(std::max(now, served), hourOf(*m_mode)));
             syncDataAtTime(*m_mode);
         }
     });
@@ -87,9 +101,7 @@ void OfflineSyncScheduler::syncDataAtTime(DataSyncMode mode) {
 }
 
 QDateTime OfflineSyncScheduler::_getNextTime(int hour) const {
-    const QDateTime now = m_clock().toLocalTime();
-    const QDate day = now.time().hour() < hour ? now.date() : now.date().addDays(1);
-    return QDateTime(day, QTime(hour, 0));
+    return nextHourAfter(m_clock(), hour);
 }
 
 void OfflineSyncScheduler::setDataSyncTime(const QDateTime &time) {
@@ -176,27 +188,33 @@ QCoro::Task<> OfflineSyncScheduler::doSyncWork() {
 }
 
 QByteArray OfflineSyncScheduler::transformOrderPayload(const QString &payload) {
-    QJsonObject order = QJsonDocument::fromJson(payload.toUtf8()).object();
-    if (order.contains(QLatin1String("items"))) {
-        QJsonArray items = order.value(QLatin1String("items")).toArray();
-        for (auto it = items.begin(); it != items.end(); ++it) {
-            QJsonObject item = it->toObject();
-            if (!item.value(QLatin1String("product")).isObject())
-                continue;
-            QJsonObject product = item.value(QLatin1String("product")).toObject();
-            if (!product.contains(QLatin1String("config")) || product.value(QLatin1String("config")).isNull())
-                continue;
-            const QJsonObject config = product.value(QLatin1String("config")).toObject();
-            if (config.value(QLatin1String("dynamicPrice")).toBool() &&
-                !product.contains(QLatin1String("measureType")))
-                product.insert(QStringLiteral("measureType"), config.value(QLatin1String("measureType")));
-            for (const char *key :
-                 {"config", "stock", "originalPrice", "sortOrder", "options", "printZone", "productMenuTags"})
-                product.remove(QLatin1String(key));
-            item.insert(QStringLiteral("product"), product);
-            *it = item;
-        }
-        order.insert(QStringLiteral("items"), items);
+    // Edited in place with the ordered reader: every level keeps the order record's key order.
+    QString error;
+    std::optional<OrderedJson> order = OrderedJson::parse(payload.toUtf8(), &error);
+    if (!order || !order->isObject()) {
+        // The backend refuses it and the job's failures are counted, so the queue moves on.
+        qCWarning(lcSync).noquote() << "order sync payload is not a JSON object:" << error;
+        return payload.toUtf8();
     }
-    return QJsonDocument(order).toJson(QJsonDocument::Compact);
+    OrderedJson *items = order->find(QStringLiteral("items"));
+    for (qsizetype i = 0; items && items->isArray() && i < items->size(); ++i) {
+        OrderedJson &item = items->at(i);
+        OrderedJson *product = item.isObject() ? item.find(QStringLiteral("product")) : nullptr;
+        if (!product || !product->isObject())
+            continue;
+        const OrderedJson *config = product->find(QStringLiteral("config"));
+        if (!config || config->isNull())
+            continue;
+        const OrderedJson *dynamicPrice =
+            config->isObject() ? config->find(QStringLiteral("dynamicPrice")) : nullptr;
+        if (dynamicPrice && dynamicPrice->kind() == OrderedJson::Kind::Bool && dynamicPrice->toBool() &&
+            !product->find(QStringLiteral("measureType"))) {
+            const OrderedJson measureType = (*config)[QStringLiteral("measureType")];
+            product->insert(QStringLiteral("measureType"), measureType);
+        }
+        for (const char *key :
+             {"config", "stock", "originalPrice", "sortOrder", "options", "printZone", "productMenuTags"})
+            product->remove(QLatin1String(key));
+    }
+    return order->toJson();
 }

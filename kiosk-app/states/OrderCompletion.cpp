@@ -38,8 +38,10 @@ QCoro::Task<QByteArray> OrderCompletion::requestUntilAnswered(HttpMethod method,
     }
 }
 
-QCoro::Task<std::optional<Order>>
-OrderCompletion::_sendPaidOrderToPos(PaymentMethod method, QString orderUuid, QString transactionId) {
+QCoro::Task<std::optional<Order>> OrderCompletion::_sendPaidOrderToPos(PaymentMethod method,
+                                                                       QString orderUuid,
+                                                                       QString transactionId,
+                                                                       std::optional<Order> sent) {
     SocketClientService *socket = m_context.peers.socket;
     if (!socket || !socket->isConnected() || !m_context.appState().shouldUseSocketMode())
         co_return std::nullopt;
@@ -53,6 +55,8 @@ OrderCompletion::_sendPaidOrderToPos(PaymentMethod method, QString orderUuid, QS
     request.tableCode = setting.table ? setting.table->code : QString();
     request.transactionId = transactionId;
     request.type = enumName(m_cart.m_orderType);
+    request.sentOrder = std::move(sent);
+    request.method = method;
     const SocketCreateOrderResult result = co_await socket->sendCreateOrderAsPaid(std::move(request));
     co_return result.order;
 }
@@ -68,7 +72,7 @@ QCoro::Task<> OrderCompletion::finishPaidOrder(PaymentMethod method, Order paid,
     QPointer<CartState> self(&m_cart);
     std::optional<Order> stationCopy;
     try {
-        stationCopy = co_await _sendPaidOrderToPos(method, paid.uuid, transactionId);
+        stationCopy = co_await _sendPaidOrderToPos(method, paid.uuid, transactionId, paid);
     } catch (const std::exception &e) {
         qCCritical(lcCart).noquote() << "Paid order " + paid.uuid +
                                             " did not reach the station: " + cart::errorText(e);

@@ -32,7 +32,8 @@ public:
 private:
     QCoro::Task<QByteArray> requestUntilAnswered(HttpMethod method, QString path, RequestOptions options);
     QCoro::Task<std::optional<Order>> _sendPaidOrderToPos(PaymentMethod method, QString orderUuid,
-                                                          QString transactionId);
+                                                          QString transactionId,
+                                                          std::optional<Order> sent = std::nullopt);
     void openOrderComplete(const Order &order);
 
     CartState &m_cart;

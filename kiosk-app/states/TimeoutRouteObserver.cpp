@@ -98,8 +98,12 @@ void TimeoutRouteObserver::resetTimeout() {
     m_heldSeconds = -1;
     m_secondsLeft = kSeconds;
     emit changed();
-    if (m_context && m_pausingOpen == 0)
+    if (!m_context)
+        return;
+    if (m_pausingOpen == 0)
         m_timer.start();
+    else
+        m_heldSeconds = kSeconds; // the fresh count starts when the payment dialog closes
 }
 
 void TimeoutRouteObserver::stop() {

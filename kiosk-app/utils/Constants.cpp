@@ -1,6 +1,7 @@
 #include "Constants.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -10,7 +11,17 @@ namespace {
 const QString kApiUri = QStringLiteral("APIRUI");
 const QString kWhereAmI = QStringLiteral("WHERE_AM_I");
 const QString kApiKey = QStringLiteral("APIKEY");
+// A config is a handful of addresses and keys; anything larger is not one.
+constexpr qint64 kMaxConfigBytes = 1024 * 1024;
 QString g_source;
+
+// Plain http is only for a backend on this machine (the demo and the tests).
+bool isLoopbackHost(const QString &host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 [[noreturn]] void fail(const QString &source, const QString &what) {
     throw ConfigError(QStringLiteral("installation config %1: %2").arg(source, what).toStdString());
@@ -40,8 +51,12 @@ void Constants::setEnvironment(const QString &path) {
         fail(path, QStringLiteral("file not found"));
     if (!file.open(QIODevice::ReadOnly))
         fail(path, file.errorString());
+    // One byte past the cap tells an over-long file from one that fills it exactly.
+    const QByteArray text = file.read(kMaxConfigBytes + 1);
+    if (text.size() > kMaxConfigBytes)
+        fail(path, QStringLiteral("larger than the 1 MiB cap"));
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(1024 * 1024), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         fail(path,
              QStringLiteral("not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
@@ -67,9 +82,12 @@ void Constants::setEnvironment(const QHash<QString, QString> &values, const QStr
     while (api.endsWith(QLatin1Char('/')))
         api.chop(1);
     const QUrl url(api, QUrl::StrictMode);
+    // The access token travels in every request: only https leaves the machine.
     if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        fail(source, QStringLiteral("key \"%1\" must be an http(s) address").arg(kApiUri));
+        (url.scheme() != QLatin1String("https") &&
+         (url.scheme() != QLatin1String("http") || !isLoopbackHost(url.host()))))
+        fail(source, QStringLiteral("key \"%1\" must be an https address (http only for a loopback host)")
+                         .arg(kApiUri));
     checked.insert(kApiUri, api);
     static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9]{32}$"));
     if (!keyForm.match(checked.value(kApiKey)).hasMatch())

@@ -46,8 +46,8 @@ FakeBackend::FakeBackend(QObject *parent)
 
 FakeBackend::~FakeBackend() = default;
 
-bool FakeBackend::start() {
-    m_port = listen(QHostAddress::LocalHost, 0);
+bool FakeBackend::start(quint16 port) {
+    m_port = listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
 
@@ -65,6 +65,10 @@ void FakeBackend::on(const QByteArray &method, const QString &path, const FakeRe
 
 void FakeBackend::enqueue(const QByteArray &method, const QString &path, const FakeReply &reply) {
     m_queued[key(method, path)].append(reply);
+}
+
+void FakeBackend::route(const QByteArray &method, const QString &pattern, Handler handler) {
+    m_routes.append(Route{method, pattern.split(u'/'), std::move(handler)});
 }
 
 QList<RecordedRequest> FakeBackend::requestsTo(const QString &path) const {
@@ -92,7 +96,8 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     for (const auto &[name, value] : request.headers())
         rec.headers.insert(name.toLower(), value);
     rec.body = request.body();
-    m_requests << rec;
+    if (m_recording)
+        m_requests << rec;
 
     const QString k = key(rec.method, rec.path);
     FakeReply reply;
@@ -100,6 +105,8 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
         reply = it->takeFirst();
     else if (auto f = m_fixtures.constFind(k); f != m_fixtures.constEnd())
         reply = *f;
+    else if (const Route *r = routeFor(rec))
+        reply = r->handler(rec);
     else
         reply = FakeReply::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("no route ") + k}}, 404);
 
@@ -114,6 +121,21 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     }
     answer(responder, reply);
     return true;
+}
+
+const FakeBackend::Route *FakeBackend::routeFor(const RecordedRequest &request) const {
+    const QStringList segments = request.path.split(u'/');
+    for (const Route &r : m_routes) {
+        if (r.method != request.method || r.segments.size() != segments.size())
+            continue;
+        bool match = true;
+        for (qsizetype i = 0; match && i < segments.size(); ++i)
+            match =
+                r.segments[i] == QLatin1String("*") ? !segments[i].isEmpty() : r.segments[i] == segments[i];
+        if (match)
+            return &r;
+    }
+    return nullptr;
 }
 
 void FakeBackend::missingHandler(const QHttpServerRequest &, QTcpSocket *) {}

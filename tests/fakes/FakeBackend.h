@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 class QHttpServerResponder;
@@ -54,14 +55,21 @@ public:
     explicit FakeBackend(QObject *parent = nullptr);
     ~FakeBackend() override;
 
-    // Listens on 127.0.0.1; false when no port could be had.
-    bool start();
+    // Listens on 127.0.0.1 (port 0: an ephemeral one); false when the port could not be had.
+    bool start(quint16 port = 0);
     [[nodiscard]] quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>", for Constants "APIRUI".
     [[nodiscard]] QString baseUrl() const;
 
     void on(const QByteArray &method, const QString &path, const FakeReply &reply);
     void enqueue(const QByteArray &method, const QString &path, const FakeReply &reply);
+    // A reply made from the request, for routes whose answer depends on what was sent. In
+    // `pattern` (a decoded path) a "*" segment matches any one segment; fixtures and queued
+    // replies win, then routes in the order they were added.
+    using Handler = std::function<FakeReply(const RecordedRequest &)>;
+    void route(const QByteArray &method, const QString &pattern, Handler handler);
+    // A long-running peer keeps no log of requests.
+    void setRecording(bool on) { m_recording = on; }
 
     [[nodiscard]] const QList<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QString &path) const;
@@ -86,11 +94,20 @@ protected:
 
 private:
     static QString key(const QByteArray &method, const QString &path);
+    struct Route;
+    [[nodiscard]] const Route *routeFor(const RecordedRequest &request) const;
     void answer(std::shared_ptr<QHttpServerResponder> responder, const FakeReply &reply);
 
     quint16 m_port = 0;
     QHash<QString, FakeReply> m_fixtures;
     QHash<QString, QList<FakeReply>> m_queued;
+    struct Route {
+        QByteArray method;
+        QStringList segments;
+        Handler handler;
+    };
+    QList<Route> m_routes;
+    bool m_recording = true;
     QList<RecordedRequest> m_requests;
     QList<std::shared_ptr<QHttpServerResponder>> m_unanswered;
 };

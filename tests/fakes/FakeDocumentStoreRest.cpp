@@ -12,8 +12,8 @@ FakeDocumentStoreRest::FakeDocumentStoreRest(QString projectId, QString apiKey, 
     , m_projectId(std::move(projectId))
     , m_apiKey(std::move(apiKey)) {}
 
-bool FakeDocumentStoreRest::start() {
-    m_port = listen(QHostAddress::LocalHost, 0);
+bool FakeDocumentStoreRest::start(quint16 port) {
+    m_port = listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
 

@@ -15,7 +15,7 @@ class FakeDocumentStoreRest : public QAbstractHttpServer {
 public:
     FakeDocumentStoreRest(QString projectId, QString apiKey, QObject *parent = nullptr);
 
-    bool start();
+    bool start(quint16 port = 0);
     [[nodiscard]] QString baseUrl() const;
     [[nodiscard]] QString root() const; // "projects/<p>/databases/(default)/documents"
 

@@ -20,6 +20,14 @@ FakeNetworkPrinter::FakeNetworkPrinter(Mode mode, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeNetworkPrinter::onNewConnection);
 }
 
+FakeNetworkPrinter::FakeNetworkPrinter(const QHostAddress &address, quint16 port, QObject *parent)
+    : QObject(parent)
+    , m_mode(Mode::Accept) {
+    if (m_server.listen(address, port))
+        m_port = m_server.serverPort();
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeNetworkPrinter::onNewConnection);
+}
+
 void FakeNetworkPrinter::onNewConnection() {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         const qsizetype index = m_connections.size();
@@ -56,6 +64,8 @@ void FakeNetworkPrinter::onNewConnection() {
                 socket->readAll().left(std::max<qint64>(0, kCap - m_connections[index].bytes.size())));
             m_connections[index].closed = true;
             socket->deleteLater();
+            if (onDocument)
+                onDocument(m_connections[index].bytes);
         });
     }
 }

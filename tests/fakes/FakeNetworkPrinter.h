@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+
+#include <functional>
 
 class QTcpSocket;
 
@@ -22,6 +25,12 @@ public:
     };
 
     explicit FakeNetworkPrinter(Mode mode = Mode::Accept, QObject *parent = nullptr);
+    // Accepts on a given loopback address and port (the demo's printers); port() is 0 when that
+    // could not be had.
+    FakeNetworkPrinter(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
+
+    // Called with a connection's bytes once the kiosk has closed it.
+    std::function<void(const QByteArray &)> onDocument;
 
     [[nodiscard]] quint16 port() const { return m_port; }
     [[nodiscard]] const QList<Connection> &connections() const { return m_connections; }

@@ -301,6 +301,19 @@ void TstCatalogue::available_data() {
         << true;
     QTest::newRow("until the end of the day")
         << QJsonArray{window({1}, "20:00", "24:00")} << at(2, 23, 59) << true;
+    // Sydney skips 02:00-03:00 on Sunday 4 October 2026: a boundary in that hour is 03:00.
+    const QTimeZone sydney("Australia/Sydney");
+    const QDate skipDay(2026, 10, 4);
+    const auto inSydney = [&](int h, int m) {
+        return QDateTime(skipDay, QTime(h, m), sydney);
+    };
+    const QJsonArray fromSkipped{window({7}, "02:00", "04:00")};
+    const QJsonArray untilSkipped{window({7}, "01:00", "02:30")};
+    QTest::newRow("start in the skipped hour, before it") << fromSkipped << inSydney(0, 30) << false;
+    QTest::newRow("start in the skipped hour, at 03:00") << fromSkipped << inSydney(3, 0) << false;
+    QTest::newRow("start in the skipped hour, after it") << fromSkipped << inSydney(3, 30) << true;
+    QTest::newRow("end in the skipped hour, before it") << untilSkipped << inSydney(1, 30) << true;
+    QTest::newRow("end in the skipped hour, after it") << untilSkipped << inSydney(3, 0) << false;
 }
 
 void TstCatalogue::available() {

@@ -26,6 +26,10 @@ private slots:
     void integerOfADoubleNeverOverflows();
     void numbersMatchQJsonDocument();
     void roundTripsThroughQJsonValue();
+    void parseKeepsTheTextsKeyOrder_data();
+    void parseKeepsTheTextsKeyOrder();
+    void parseRefusesWhatTheToolkitRefuses_data();
+    void parseRefusesWhatTheToolkitRefuses();
 };
 
 static QJsonObject parse(const char *text) {
@@ -241,6 +245,45 @@ void TstJson::integerOfADoubleNeverOverflows() {
     QFETCH(double, value);
     QFETCH(qint64, integer);
     QCOMPARE(OrderedJson(value).toInteger(), integer);
+}
+
+void TstJson::parseKeepsTheTextsKeyOrder_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("written"); // empty: the text itself
+    QTest::newRow("nested keys out of order")
+        << QByteArray(R"({"z":1,"a":{"y":[{"q":true,"b":null}],"c":"x"},"m":[]})") << QByteArray();
+    QTest::newRow("escapes and non-ASCII")
+        << QByteArray(R"({"s":"a\"b\\c\nd\u0001 \u00e9 \ud83d\ude00 大"})")
+        << QByteArray("{\"s\":\"a\\\"b\\\\c\\nd\\u0001 \xc3\xa9 \xf0\x9f\x98\x80 \xe5\xa4\xa7\"}");
+    QTest::newRow("numbers") << QByteArray(R"([0,-7,9007199254740993,1.5,-2e3,1E2])")
+                             << QByteArray(R"([0,-7,9007199254740993,1.5,-2000,100])");
+    QTest::newRow("white space") << QByteArray(" {\n\t\"b\" : [ 1 , 2 ] ,\"a\":{ } }\r\n")
+                                 << QByteArray(R"({"b":[1,2],"a":{}})");
+    QTest::newRow("a later duplicate replaces in place")
+        << QByteArray(R"({"k":1,"j":2,"k":3})") << QByteArray(R"({"k":3,"j":2})");
+}
+
+void TstJson::parseKeepsTheTextsKeyOrder() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, written);
+    const std::optional<OrderedJson> value = OrderedJson::parse(text);
+    QVERIFY(value);
+    QCOMPARE(value->toJson(), written.isEmpty() ? text : written);
+}
+
+void TstJson::parseRefusesWhatTheToolkitRefuses_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("trailing bytes") << QByteArray(R"({"a":1}x)");
+    QTest::newRow("second document") << QByteArray(R"({"a":1}{})");
+    QTest::newRow("cut short") << QByteArray(R"({"a":[1,)");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TstJson::parseRefusesWhatTheToolkitRefuses() {
+    QFETCH(QByteArray, text);
+    QString error;
+    QVERIFY(!OrderedJson::parse(text, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstJson)

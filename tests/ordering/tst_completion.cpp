@@ -61,6 +61,7 @@ private slots:
     void afterPaidFailuresStillComplete();
     void stationGetsThePaidOrder_data();
     void stationGetsThePaidOrder();
+    void stationCopyShortOfTotalsIsStillShown();
     void cancelThenEmptyDeclinesOnce();
     void cancelOffline();
     void paidOrderIsNeverDeclined();
@@ -310,6 +311,11 @@ void TestCompletion::stationGetsThePaidOrder() {
     const QJsonObject transaction = payload.value("transaction").toObject();
     QTEST(transaction.value("method").toString(), "payType");
     QCOMPARE(transaction.value("transactionId").toString().size(), 36);
+    QFETCH(QString, payType);
+    const QByteArray transactionText = R"("paymentStatus":"PAID","transaction":{"transactionId":")" +
+                                       transaction.value("transactionId").toString().toUtf8() +
+                                       R"(","status":"SUCCEEDED","method":")" + payType.toUtf8() + R"("}})";
+    QVERIFY2(sent.first().line.endsWith(transactionText + "}"), sent.first().line.constData());
     QCOMPARE(payload.value("orderUuid").toString(), kBackendOrder);
     QCOMPARE(payload.value("storeTableId").toString(), QStringLiteral("t-1"));
     QCOMPARE(payload.value("note").toString(), QStringLiteral("extra hot "));
@@ -317,6 +323,27 @@ void TestCompletion::stationGetsThePaidOrder() {
     const std::optional<Order> shown = completedOrder(rig);
     QVERIFY(shown);
     QCOMPARE(shown->orderNumber, 31); // the station's copy
+}
+
+void TestCompletion::stationCopyShortOfTotalsIsStillShown() {
+    OrderingRig rig(true);
+    QVERIFY(rig.connectStation());
+    rig.station->setAutoAck(QStringLiteral("order_created"), FakeStation::AckStyle::ReplyTo);
+    rig.station->setOrderReply(
+        QJsonDocument::fromJson(R"({"order":{"type":"dinein","createdAt":1714540000000,"paymentStatus":"PAID",
+            "orderNumber":31,"items":[],"transactions":[{"method":"QR_CODE","status":"SUCCEEDED"}]}})")
+            .object(),
+        FakeStation::ReplyTiming::AfterAck);
+    rig.app.socketMode = true;
+    reachDialog(rig, PaymentMethod::MPAY, QStringLiteral("QrCodePayDialog"));
+    const qint64 amount = rig.cart->order()->amount;
+    runTask(rig.cart->handleQrcodePay(kBackendTx));
+    const std::optional<Order> shown = completedOrder(rig);
+    QVERIFY(shown);
+    QCOMPARE(shown->orderNumber, 31); // the station's
+    QCOMPARE(shown->amount, amount);  // the kiosk's, which the station left out
+    QCOMPARE(shown->transactions.size(), 1);
+    QCOMPARE(shown->transactions.first().method, std::optional<PaymentMethod>(PaymentMethod::MPAY));
 }
 
 void TestCompletion::cancelThenEmptyDeclinesOnce() {

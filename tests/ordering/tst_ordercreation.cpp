@@ -75,8 +75,15 @@ void TestOrderCreation::onlineBodyAndRows() {
     QCOMPARE(body.value("note").toString(), QStringLiteral("no onion "));
     QCOMPARE(body.value("orderClient").toString(), QStringLiteral("VORNEX"));
     QCOMPARE(body.value("app").toString(), QStringLiteral("MOBREL"));
-    QCOMPARE(body.value("dineInDetail").toObject(),
-             (QJsonObject{{"tableId", "t-1"}, {"tableValidationCode", "v-t-1"}}));
+    // Nested objects as the backend reads them: exact text, key order included.
+    const QByteArray text = posts.first().body;
+    QVERIFY2(text.contains(R"(,"dineInDetail":{"tableId":"t-1","tableValidationCode":"v-t-1"},)"),
+             text.constData());
+    const QString pickUp = QString::number(qint64(body.value("takeawayDetail")["pickUpTime"].toDouble()));
+    QVERIFY2(text.contains(R"(,"takeawayDetail":{"customerLastName":"Tan","customerName":"Mia","phone":"",)"
+                           R"("pickUpTime":)" +
+                           pickUp.toUtf8() + R"(,"deliveryProvider":"GUEST"},)"),
+             text.constData());
     QCOMPARE(body.value("firstname").toString(), QStringLiteral("Mia"));
     const QJsonObject takeaway = body.value("takeawayDetail").toObject();
     QCOMPARE(takeaway.value("customerName").toString(), QStringLiteral("Mia"));

@@ -432,9 +432,12 @@ void TestPayDispatch::huepayPayAddress() {
     }
     const QJsonObject body = txRequests(rig).first().json();
     QCOMPARE(QUuid::fromString(body.value("sessionId").toString()).version(), QUuid::Random);
-    QCOMPARE(body.value("txnReqestMeta").toObject(),
-             (QJsonObject{{"huepayTxnMeta",
-                           QJsonObject{{"paymentMethod", QJsonObject{{"methodType", "UNIONQRCODE"}}}}}}));
+    // The text the backend receives, key order included, from the session id to the end.
+    const QByteArray text = txRequests(rig).first().body;
+    const QByteArray tail =
+        R"(","txnReqestMeta":{"huepayTxnMeta":{"paymentMethod":{"methodType":"UNIONQRCODE"}}}})";
+    QVERIFY2(text.endsWith(R"(,"sessionId":")" + body.value("sessionId").toString().toUtf8() + tail),
+             text.constData());
 }
 
 void TestPayDispatch::backendFailureDismissesTheOverlay_data() {

@@ -43,6 +43,7 @@ private slots:
     void movingBetweenOrderingPagesKeepsTheCount();
     void ordinaryDialogDoesNotTouchTheCount();
     void paymentDialogHoldsTheCount();
+    void resetDuringAPaymentRestartsWhenItCloses();
 };
 
 void TestTimeout::warnsThenHandsTheKioskBack() {
@@ -143,6 +144,21 @@ void TestTimeout::paymentDialogHoldsTheCount() {
     k.dialogs.finish(id);
     QVERIFY(k.observer.isCounting());
     QCOMPARE(k.observer.secondsLeft(), held);
+}
+
+void TestTimeout::resetDuringAPaymentRestartsWhenItCloses() {
+    Kiosk k;
+    k.nav.pushNamed(QStringLiteral("/cart"));
+    Kiosk::settle();
+    QTRY_VERIFY_WITH_TIMEOUT(k.observer.secondsLeft() < 100, 2000);
+    const int id = k.dialogs.open(QStringLiteral("EftposPaymentConfirmDialog"));
+    k.observer.resetTimeout(); // a touch on the page under the dialog
+    QVERIFY(!k.observer.isCounting());
+    QCOMPARE(k.observer.secondsLeft(), 120);
+    k.dialogs.finish(id);
+    QVERIFY(k.observer.isCounting());
+    QCOMPARE(k.observer.secondsLeft(), 120);
+    QTRY_COMPARE_WITH_TIMEOUT(k.timeouts, 1, 2000); // and it runs out as ever
 }
 
 QTEST_GUILESS_MAIN(TestTimeout)

@@ -87,6 +87,7 @@ private slots:
     void orderNumberCounter();
     void resetKeepsMenus();
     void connectionModes();
+    void resetStopsTheOfflineSync();
 
 private:
     std::unique_ptr<AppState> makeState(Setting setting = {});
@@ -796,6 +797,17 @@ void TestAppState::connectionModes() {
     runTask(m_state->setPosSocketIp(u"  192.168.1.20 "_s));
     QCOMPARE(m_state->getPosSocketIp(), u"192.168.1.20"_s);
     m_state->attachServices(*m_services, *m_ui); // the scheduler goes before the database
+}
+
+void TestAppState::resetStopsTheOfflineSync() {
+    AppDatabase db(testsupport::makeTempDir() + u"/ruzuvuri.sqlite"_s);
+    m_state->attachServices(*m_services, *m_ui, &db, nullptr, [this] { return m_now; });
+    runTask(m_state->setLocalConnectionMode());
+    QVERIFY(m_state->syncScheduler()->isScheduled());
+    m_state->reset();
+    // No pass may run for a store that is gone, nor later against the next store's endpoints.
+    QVERIFY(!m_state->syncScheduler()->isScheduled());
+    m_state->attachServices(*m_services, *m_ui);
 }
 
 QTEST_GUILESS_MAIN(TestAppState)

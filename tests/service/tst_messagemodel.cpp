@@ -34,6 +34,8 @@ private slots:
     void statusUpdateInsertsAnUnknownOrder();
     void statusUpdateWritesOnlyTheStatus();
     void unknownStatusChangesNothing();
+    void statusIgnoresCaseAndDefaultsToPending_data();
+    void statusIgnoresCaseAndDefaultsToPending();
     void newOrderNotificationReplacesAStoredOrder();
     void itemUpdateSoundsAfterTheRefresh();
     void itemUpdateWithoutEventsFailsSilently();
@@ -109,6 +111,47 @@ void TestMessageModel::unknownStatusChangesNothing() {
     m_backend->on("GET", orderPath(kOrder), FakeReply::json(reply(u"SHIPPED"_s)));
     QVERIFY_THROWS_EXCEPTION(JsonReadError, runTask(m_model->updateOrderStatusFromAPI(kOrder)));
     QCOMPARE(m_db->getOrderById(kOrder)->status, std::optional<OrderStatus>(OrderStatus::PENDING));
+}
+
+void TestMessageModel::statusIgnoresCaseAndDefaultsToPending_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("storedFirst");
+    QTest::addColumn<QString>("status"); // null: the reply has no "status"
+    QTest::addColumn<OrderStatus>("expected");
+    for (const char *op : {"orderStatusUpdate", "order", "orderItemUpdate"}) {
+        for (bool stored : {false, true}) {
+            if (QLatin1String(op) == QLatin1String("orderItemUpdate") && !stored)
+                continue; // a refresh never inserts
+            const QString tag = QLatin1String(op) + (stored ? u", stored"_s : u", new"_s);
+            QTest::newRow(qPrintable(tag + u", completed"_s))
+                << QString::fromLatin1(op) << stored << u"completed"_s << OrderStatus::COMPLETED;
+            QTest::newRow(qPrintable(tag + u", no status"_s))
+                << QString::fromLatin1(op) << stored << QString() << OrderStatus::PENDING;
+        }
+    }
+}
+
+void TestMessageModel::statusIgnoresCaseAndDefaultsToPending() {
+    QFETCH(QString, operation);
+    QFETCH(bool, storedFirst);
+    QFETCH(QString, status);
+    QFETCH(OrderStatus, expected);
+    if (storedFirst) {
+        m_backend->on("GET", orderPath(kOrder), FakeReply::json(reply(u"PROCESSING"_s)));
+        runTask(m_model->fetchPendingOrderByOrderID(kOrder));
+        QCOMPARE(m_db->getOrderById(kOrder)->status, std::optional<OrderStatus>(OrderStatus::PROCESSING));
+    }
+    QJsonObject next = reply(status.isNull() ? u"PENDING"_s : status);
+    if (status.isNull())
+        next.remove(u"status"_s);
+    m_backend->on("GET", orderPath(kOrder), FakeReply::json(next));
+    if (operation == u"orderStatusUpdate"_s)
+        runTask(m_model->updateOrderStatusFromAPI(kOrder));
+    else if (operation == u"order"_s)
+        runTask(m_model->fetchPendingOrderByOrderID(kOrder));
+    else
+        runTask(m_model->updateOrderFromAPI(kOrder));
+    QCOMPARE(m_db->getOrderById(kOrder)->status, std::optional<OrderStatus>(expected));
 }
 
 void TestMessageModel::newOrderNotificationReplacesAStoredOrder() {

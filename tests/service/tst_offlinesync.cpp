@@ -38,6 +38,8 @@ private slots:
     void periodicSchedule();
     void offlineModeOffStartsNothing();
     void modeChangeDropsTheKeptTime();
+    void dailyPassRunsOnceWhenTheTimerWakesEarly_data();
+    void dailyPassRunsOnceWhenTheTimerWakesEarly();
     void firstPassComesOnePeriodLater();
     void requestsByTypeAndAction();
     void failureInTheMiddleEndsThePass();
@@ -45,6 +47,7 @@ private slots:
     void emptyQueueAndNoStore();
     void passesNeverOverlap();
     void transformOrderPayload();
+    void orderBodyKeepsTheRecordKeyOrder();
 
 private:
     // Queues a job straight into the file, as earlier runs may have left it.
@@ -168,6 +171,35 @@ void TestOfflineSync::modeChangeDropsTheKeptTime() {
     QCOMPARE(scheduler->nextSyncTime(), std::optional<QDateTime>(QDateTime(now.date(), QTime(21, 0))));
 }
 
+void TestOfflineSync::dailyPassRunsOnceWhenTheTimerWakesEarly_data() {
+    QTest::addColumn<DataSyncMode>("mode");
+    QTest::addColumn<QTime>("due");
+    QTest::newRow("9pm") << DataSyncMode::ON_9PM << QTime(21, 0);
+    QTest::newRow("4am") << DataSyncMode::ON_4AM << QTime(4, 0);
+}
+
+// The clock stands a few milliseconds before the pass is due, as when a timer wakes early: the
+// pass runs and the next one is the next day's, not the same time again.
+void TestOfflineSync::dailyPassRunsOnceWhenTheTimerWakesEarly() {
+    QFETCH(DataSyncMode, mode);
+    QFETCH(QTime, due);
+    const QDate day(2024, 5, 1);
+    const QDateTime early = QDateTime(day, due).addMSecs(-20);
+    addJob(1, SyncJobType::BOOKING, SyncJobAction::CREATE, uR"({"uuid":"b-1"})"_s);
+    m_backend->on("POST", u"/store/"_s + kStore + u"/booking"_s, FakeReply::json({}, 500));
+    auto scheduler = makeScheduler(60s, [early] { return early; });
+    QSignalSpy finished(scheduler.get(), &OfflineSyncScheduler::passFinished);
+    scheduler->startDataSync(true, mode);
+    QCOMPARE(scheduler->nextSyncTime(), std::optional<QDateTime>(QDateTime(day, due)));
+    QTRY_COMPARE(finished.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(m_backend->requests().size(), 1);
+    QCOMPARE(scheduler->nextSyncTime(), std::optional<QDateTime>(QDateTime(day.addDays(1), due)));
+    QVERIFY(scheduler->isScheduled());
+    QCOMPARE(m_db->getPendingSyncJobs().first().syncedTimes, std::optional<qint64>(1));
+}
+
 void TestOfflineSync::firstPassComesOnePeriodLater() {
     addJob(1, SyncJobType::BOOKING, SyncJobAction::CREATE, uR"({"uuid":"b-1"})"_s);
     auto scheduler = makeScheduler(50ms);
@@ -276,6 +308,56 @@ void TestOfflineSync::transformOrderPayload() {
              (QJsonObject{{u"uuid"_s, u"p"_s}, {u"measureType"_s, u"KG"_s}, {u"price"_s, 100}}));
     QCOMPARE(items.at(1).toObject().value(u"product"_s).toObject(), plain);
     QCOMPARE(items.at(2).toObject(), (QJsonObject{{u"n"_s, 1}}));
+}
+
+// The stored sync document of an order with a priced option and a transaction, in the order
+// record's key order, and what the backend must receive: the same text with only the product's
+// catalogue keys gone (and "measureType" added for a weighed product).
+void TestOfflineSync::orderBodyKeepsTheRecordKeyOrder() {
+    const QString item =
+        uR"({"options":[{"abbreviation":"SZ","code":"size","max":1,"min":1,"name":"Size","selections":)"
+        uR"([{"quantity":1,"abbreviation":"L","cost":150,"name":"Large","price":150,"translations":)"
+        uR"([{"name":"大","languageCode":"ZH_CN"}],"value":"large"}],"translations":[],"extraCharge":150}],)"
+        uR"("printZone":{"id":"z-1","name":"Kitchen"},"product":{"uuid":"p-1","name":"Noodles \"hot\"",)"
+        uR"("imgUrl":"","description":null,"abbreviation":"ND","barcode":null,"stock":4,"price":1200,)"
+        uR"("originalPrice":1300,"sortOrder":2,"config":{"acceptDelivery":null,"acceptDineIn":"AVAILABLE",)"
+        uR"("acceptTakeaway":"AVAILABLE","dynamicPrice":true,"measureType":"KG"},"options":[],)"
+        uR"("translations":[],"type":"OPTIONAL","printZone":null,"cost":0,"categoryId":"c-1",)"
+        uR"("productMenuTags":[],"status":"ACTIVE","menuCategoryIds":[null],"menuIds":["m-1"],)"
+        uR"("gstOption":null},"quantity":1,"status":"PROCESSING","unitPrice":1350,"note":"",)"
+        uR"("itemId":"i-1"})"_s;
+    const QString sentItem =
+        uR"({"options":[{"abbreviation":"SZ","code":"size","max":1,"min":1,"name":"Size","selections":)"
+        uR"([{"quantity":1,"abbreviation":"L","cost":150,"name":"Large","price":150,"translations":)"
+        uR"([{"name":"大","languageCode":"ZH_CN"}],"value":"large"}],"translations":[],"extraCharge":150}],)"
+        uR"("printZone":{"id":"z-1","name":"Kitchen"},"product":{"uuid":"p-1","name":"Noodles \"hot\"",)"
+        uR"("imgUrl":"","description":null,"abbreviation":"ND","barcode":null,"price":1200,)"
+        uR"("translations":[],"type":"OPTIONAL","cost":0,"categoryId":"c-1",)"
+        uR"("status":"ACTIVE","menuCategoryIds":[null],"menuIds":["m-1"],)"
+        uR"("gstOption":null,"measureType":"KG"},"quantity":1,"status":"PROCESSING","unitPrice":1350,"note":"",)"
+        uR"("itemId":"i-1"})"_s;
+    const QString head =
+        uR"({"amount":1350,"subtotal":1350,"clientNote":" ","firstname":null,"lastname":null,)"
+        uR"("orderClient":"VORNEX","createdAt":1714540000000,"gstAmount":122,"uuid":"o-1","store":)"
+        uR"({"address":{"address1":"string","address2":"string","city":"string","lat":0,"lng":0,)"
+        uR"("postCode":"string","state":"string"},"id":"s-1","logoImgUrl":"string","name":"string",)"
+        uR"("phone":"string"},"items":[)"_s;
+    const QString tail =
+        uR"(],"amountPaid":1350,"orderNumber":7,"paymentStatus":"PAID","status":"PENDING","tableId":null,)"
+        uR"("takeAwayDetail":{"customerName":"Ann","phone":null,"pickUpTime":1714541800000},"type":"TAKEAWAY",)"
+        uR"("deliveryProviderAdjustment":0,"printingStatus":"NORMAL","numOfPeople":0,"promotionDiscount":0,)"
+        uR"("transactions":[{"uuid":"t-1","amount":1350,"rounding":0,"discount":0,"surcharge":0,)"
+        uR"("tradeFee":0,"change":0,"currency":"AUD","method":"CASH","type":"PAYMENT","status":"SUCCEEDED",)"
+        uR"("created":1714540001000,"order":"o-1","events":[],"metaData":{}}]})"_s;
+    addJob(1, SyncJobType::ORDER, SyncJobAction::CREATE, head + item + tail);
+    addJob(2, SyncJobType::ORDER, SyncJobAction::UPDATE, head + item + tail);
+    m_backend->on("PUT", u"/store/"_s + kStore + u"/offline/order/o-1"_s, FakeReply::json({}));
+    auto scheduler = makeScheduler();
+    runTask(scheduler->doSyncWork());
+    QCOMPARE(m_backend->requests().size(), 2);
+    for (const auto &request : m_backend->requests())
+        QCOMPARE(QString::fromUtf8(request.body), head + sentItem + tail);
+    QVERIFY(m_db->getPendingSyncJobs().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOfflineSync)

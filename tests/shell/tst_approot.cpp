@@ -5,6 +5,7 @@
 #include "states/RouteArguments.h"
 
 #include <QTest>
+#include <QWindow>
 
 // The root's start-up rules: first route, language, automatic printing, lazy states.
 class TestAppRoot : public QObject {
@@ -20,6 +21,8 @@ private slots:
     void routeTableRefusesUnknownAndWrongArguments();
     void unreadableSettingStartsWithDefaults_data();
     void unreadableSettingStartsWithDefaults();
+    void windowFollowsTheScreenAngle_data();
+    void windowFollowsTheScreenAngle();
 };
 
 void TestAppRoot::unreadableSettingStartsWithDefaults_data() {
@@ -151,5 +154,34 @@ void TestAppRoot::routeTableRefusesUnknownAndWrongArguments() {
     QCOMPARE(nav.top()->arguments.value<CategoryArguments>().categoryId, QStringLiteral("12"));
 }
 
-QTEST_GUILESS_MAIN(TestAppRoot)
+void TestAppRoot::windowFollowsTheScreenAngle_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<Qt::ScreenOrientation>("orientation");
+    QTest::newRow("0") << 0 << Qt::PortraitOrientation;
+    QTest::newRow("90") << 90 << Qt::LandscapeOrientation;
+    QTest::newRow("180") << 180 << Qt::InvertedPortraitOrientation;
+    QTest::newRow("270") << 270 << Qt::InvertedLandscapeOrientation;
+    QTest::newRow("45 reads as 0") << 45 << Qt::PortraitOrientation;
+}
+
+void TestAppRoot::windowFollowsTheScreenAngle() {
+    QFETCH(int, stored);
+    QFETCH(Qt::ScreenOrientation, orientation);
+    Preferences prefs;
+    MemorySecretStore secrets;
+    Setting setting;
+    setting.orientationAngle = stored;
+    prefs.setString(QStringLiteral("setting"), QString::fromUtf8(setting.toJson().toJson()));
+    AppRoot root(prefs, secrets, {});
+    QWindow window;
+    root.attachWindow(&window);
+    QCOMPARE(window.contentOrientation(), orientation);
+    QVERIFY(root.createdStates().isEmpty()); // the window did not need the state objects
+    // A change from the settings reaches the window at once.
+    root.appState()->applyOrientationAngle(stored == 270 ? 90 : 270, false);
+    QCOMPARE(window.contentOrientation(),
+             stored == 270 ? Qt::LandscapeOrientation : Qt::InvertedLandscapeOrientation);
+}
+
+QTEST_MAIN(TestAppRoot)
 #include "tst_approot.moc"

@@ -14,6 +14,8 @@ private slots:
     void configRefusesWhatIsMissing_data();
     void configRefusesWhatIsMissing();
     void configReadsValues();
+    void apiAddressMustBeHttpsOffLoopback_data();
+    void apiAddressMustBeHttpsOffLoopback();
     void dayBounds_data();
     void dayBounds();
     void formatDisplayUsesLocalTime();
@@ -48,6 +50,14 @@ void TestEnvironment::configRefusesWhatIsMissing_data() {
         << QByteArray("{\"APIRUI\":\"ftp://a.test\",\"WHERE_AM_I\":\"prod\",\"APIKEY\":\"" + kKey + "\"}")
         << QStringLiteral("\"APIRUI\"");
     QTest::newRow("number") << QByteArray("{\"APIRUI\":1}") << QStringLiteral("\"APIRUI\"");
+    const QByteArray good =
+        "{\"APIRUI\":\"https://a.test\",\"WHERE_AM_I\":\"prod\",\"APIKEY\":\"" + kKey + "\"}";
+    constexpr qsizetype kCap = 1024 * 1024;
+    QTest::newRow("over the size cap")
+        << QByteArray("{\"APIRUI\":\"" + QByteArray(kCap, 'a') + "\"}") << QStringLiteral("1 MiB");
+    QTest::newRow("bytes after the object, past the cap")
+        << good + QByteArray(kCap - good.size(), ' ') + "x" << QStringLiteral("1 MiB");
+    QTest::newRow("bytes after the object") << good + "x" << QStringLiteral("not valid JSON");
 }
 
 void TestEnvironment::configRefusesWhatIsMissing() {
@@ -75,6 +85,38 @@ void TestEnvironment::configReadsValues() {
     QCOMPARE(Constants::value(QStringLiteral("pyngBase")), QStringLiteral("https://p.test"));
     QCOMPARE(Constants::value(QStringLiteral("absent")), std::nullopt);
     QVERIFY_THROWS_EXCEPTION(ConfigError, Constants::required(QStringLiteral("absent")));
+}
+
+void TestEnvironment::apiAddressMustBeHttpsOffLoopback_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("https") << QStringLiteral("https://api.example.test") << true;
+    QTest::newRow("http elsewhere") << QStringLiteral("http://api.example.test") << false;
+    QTest::newRow("http on the LAN") << QStringLiteral("http://192.168.1.20:8080") << false;
+    QTest::newRow("http on a name that starts like loopback")
+        << QStringLiteral("http://127.0.0.1.example.test") << false;
+    QTest::newRow("http to 127.0.0.1") << QStringLiteral("http://127.0.0.1:4010") << true;
+    QTest::newRow("http to 127.8.9.10") << QStringLiteral("http://127.8.9.10") << true;
+    QTest::newRow("http to ::1") << QStringLiteral("http://[::1]:4010") << true;
+    QTest::newRow("http to localhost") << QStringLiteral("http://localhost:4010") << true;
+}
+
+void TestEnvironment::apiAddressMustBeHttpsOffLoopback() {
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    const QString path = writeFile("{\"APIRUI\":\"" + address.toUtf8() +
+                                   "\",\"WHERE_AM_I\":\"prod\",\"APIKEY\":\"" + kKey + "\"}");
+    try {
+        Constants::setEnvironment(path);
+        QVERIFY2(accepted, "accepted a plain-text backend address");
+        QCOMPARE(Constants::apiUri(), address);
+    } catch (const ConfigError &e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(!accepted, qPrintable(message));
+        QVERIFY2(message.contains(path) && message.contains(QStringLiteral("\"APIRUI\"")) &&
+                     message.contains(QStringLiteral("https")),
+                 qPrintable(message));
+    }
 }
 
 void TestEnvironment::dayBounds_data() {

@@ -1,6 +1,7 @@
 #include "StationRig.h"
 
 #include "models/Order.h"
+#include "utils/json/EnumText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,8 @@ private slots:
     void createOrderExchange_data();
     void createOrderExchange();
     void createOrderPayloadLeavesEmptyTableOut();
+    void stationCopyShortOfFieldsIsCompleted_data();
+    void stationCopyShortOfFieldsIsCompleted();
     void replyMatching();
     void replyFailures_data();
     void replyFailures();
@@ -310,6 +313,76 @@ void TestSocketCommands::createOrderPayloadLeavesEmptyTableOut() {
     QVERIFY(!payload.contains(QLatin1String("storeTableId")));
     QVERIFY(!payload.contains(QLatin1String("tableCode")));
     QCOMPARE(out->value->order.tableCode, std::nullopt);
+}
+
+void TestSocketCommands::stationCopyShortOfFieldsIsCompleted_data() {
+    QTest::addColumn<QByteArray>("copy");
+    QTest::addColumn<int>("orderNumber");
+    QTest::addColumn<QString>("method"); // empty: the kiosk's own order was used
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("no totals, no number, the station's method")
+        << QByteArray(R"({"order":{"type":"takeaway","createdAt":1714540000000,"paymentStatus":"PAID",)"
+                      R"("tableCode":"S9","items":[{"uuid":"line-1","quantity":2,"unitPrice":800,)"
+                      R"("product":{"id":"p-1","name":"Noodles","price":800}}],)"
+                      R"("transactions":[{"uuid":"tx-1","method":"QR_CODE","status":"SUCCEEDED"}]}})")
+        << 7 << u"MPAY"_qs
+        << u"[SocketClient] POS accepted order 5b0c1f3e-8a61-4c1e-9d57-2f3c9e0a7b11; filled from the "
+           u"kiosk's order: amount, subtotal, orderNumber, gstAmount, transactions[0].method"_qs;
+    QTest::newRow("the station's number stands")
+        << QByteArray(R"({"order":{"type":"dinein","createdAt":1714540000000,"paymentStatus":"PAID",)"
+                      R"("orderNumber":31,"amount":1600,"subtotal":1600,"items":[]}})")
+        << 31 << QString() // no transactions: nothing to show for a method
+        << u"[SocketClient] POS accepted order 5b0c1f3e-8a61-4c1e-9d57-2f3c9e0a7b11; filled from the "
+           u"kiosk's order: gstAmount"_qs;
+    QTest::newRow("a copy that still cannot be read")
+        << QByteArray(
+               R"({"order":{"type":"dinein","createdAt":"yesterday","paymentStatus":"PAID","items":[]}})")
+        << 7 << QString()
+        << u"[SocketClient] POS accepted order 5b0c1f3e-8a61-4c1e-9d57-2f3c9e0a7b11 but its copy cannot be "
+           u"read"_qs;
+}
+
+// The station took the order and stored it: a copy short of what the reader needs must not turn
+// into a failure; what it lacks comes from the kiosk's order and the log says what happened.
+void TestSocketCommands::stationCopyShortOfFieldsIsCompleted() {
+    QFETCH(QByteArray, copy);
+    QFETCH(int, orderNumber);
+    QFETCH(QString, method);
+    QFETCH(QString, logged);
+    StationLog log;
+    StationRig rig;
+    QVERIFY(rig.connectAndSettle());
+    rig.station.setAutoAck(QStringLiteral("order_created"), FakeStation::AckStyle::ReplyTo);
+    rig.station.setOrderReply(QJsonDocument::fromJson(copy).object(), FakeStation::ReplyTiming::AfterAck);
+    Order sent = unpaidOrder(PaymentStatus::PAID);
+    sent.storeId = QStringLiteral("42");
+    sent.amount = 1650;
+    sent.subtotal = 1500;
+    sent.gstAmount = 150;
+    sent.orderNumber = 7;
+    SocketCreateOrderRequest request = paidOrder();
+    request.payType = QStringLiteral("QR_CODE");
+    request.sentOrder = sent;
+    request.method = PaymentMethod::MPAY;
+    auto out = start(rig.link->sendCreateOrderAsPaid(std::move(request)));
+    QVERIFY(waitUntil([&] { return out->done; }));
+    QVERIFY2(out->value, qPrintable(out->error));
+    const Order &order = out->value->order;
+    QCOMPARE(order.uuid, kOrderUuid);
+    QCOMPARE(order.orderNumber, orderNumber);
+    QCOMPARE(order.paymentStatus, PaymentStatus::PAID);
+    if (method.isEmpty()) {
+        QVERIFY(order.transactions.isEmpty());
+    } else {
+        QCOMPARE(order.amount, 1650);
+        QCOMPARE(order.gstAmount, 150);
+        QCOMPARE(order.type, OrderType::TAKEAWAY);                               // the station's
+        QCOMPARE(order.tableCode, std::optional<QString>(QStringLiteral("S9"))); // the station's
+        QCOMPARE(order.items.size(), 1);
+        QCOMPARE(order.transactions.size(), 1);
+        QCOMPARE(order.transactions.first().method, EnumText<PaymentMethod>::fromName(method));
+    }
+    QVERIFY2(log.count(logged) == 1, qPrintable(log.lines().join(u'\n')));
 }
 
 void TestSocketCommands::replyMatching() {

@@ -28,6 +28,7 @@ private slots:
     void incomingLinesArePublishedInOrder();
     void oversizedLineEndsTheLink();
     void heartbeatWhileConnected();
+    void heartbeatNeverComesEarly();
 };
 
 void TestSocketConnection::bootstrapIdentifiesThenAsksForMenu() {
@@ -395,6 +396,32 @@ void TestSocketConnection::heartbeatWhileConnected() {
     const auto count = rig.station.receivedOfType(QStringLiteral("heartbeat")).size();
     QTest::qWait(300);
     QCOMPARE(rig.station.receivedOfType(QStringLiteral("heartbeat")).size(), count);
+}
+
+// The n-th beat is due n intervals after the link came up and never before: a coarse timer
+// rounds its wake-ups to a grid and drifts ahead of an interval like this one.
+void TestSocketConnection::heartbeatNeverComesEarly() {
+    constexpr auto kInterval = 230ms;
+    constexpr int kBeats = 10;
+    StationRig rig([&](SocketClientConfig &c) { c.heartbeatInterval = kInterval; });
+    qint64 upAt = -1;
+    QObject::connect(rig.link.get(), &SocketClientService::connectionChanged, [&](bool connected) {
+        if (connected)
+            upAt = rig.station.elapsedMs();
+    });
+    QVERIFY(rig.connectAndSettle());
+    QVERIFY(upAt >= 0);
+    QVERIFY(
+        waitUntil([&] { return rig.station.receivedOfType(QStringLiteral("heartbeat")).size() >= kBeats; },
+                  int((kBeats + 3) * kInterval.count())));
+    const auto beats = rig.station.receivedOfType(QStringLiteral("heartbeat"));
+    for (qsizetype n = 0; n < kBeats; ++n) {
+        const qint64 due = upAt + (n + 1) * kInterval.count();
+        QVERIFY2(
+            beats.at(n).atMs >= due,
+            qPrintable(
+                QStringLiteral("beat %1 at %2 ms, due at %3 ms").arg(n + 1).arg(beats.at(n).atMs).arg(due)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSocketConnection)

@@ -1,4 +1,5 @@
 #include "models/Order.h"
+#include "service/socket/SocketOrderFill.h"
 #include "service/socket/SocketOrderNormalizer.h"
 #include "utils/json/JsonReader.h"
 
@@ -23,6 +24,8 @@ private slots:
     void option_data();
     void option();
     void stationOrderReadsAsBackendOrder();
+    void fillFromTheSentOrder_data();
+    void fillFromTheSentOrder();
 };
 
 namespace {
@@ -258,6 +261,58 @@ void TestSocketNormalizer::stationOrderReadsAsBackendOrder() {
     QCOMPARE(order.items.first().unitPrice, 800);
     QVERIFY(order.items.first().options);
     QCOMPARE(order.items.first().options->size(), 1);
+}
+
+void TestSocketNormalizer::fillFromTheSentOrder_data() {
+    QTest::addColumn<QByteArray>("station");
+    QTest::addColumn<QStringList>("filled");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("complete copy: the station's values stand")
+        << QByteArray(R"({"amount":1700,"subtotal":1600,"orderNumber":31,"gstAmount":154,)"
+                      R"("transactions":[{"uuid":"t-1","method":"CASH"}]})")
+        << QStringList()
+        << QByteArray(R"({"amount":1700,"subtotal":1600,"orderNumber":31,"gstAmount":154,)"
+                      R"("transactions":[{"uuid":"t-1","method":"CASH"}]})");
+    QTest::newRow("totals and number missing")
+        << QByteArray(R"({"note":"x","amount":null,"transactions":[]})")
+        << QStringList{"amount", "subtotal", "orderNumber", "gstAmount"}
+        << QByteArray(R"({"note":"x","amount":1650,"subtotal":1500,"orderNumber":7,"gstAmount":150,)"
+                      R"("transactions":[]})");
+    QTest::newRow("totals the reader refuses")
+        << QByteArray(R"({"amount":"1650","subtotal":1500.5,"orderNumber":31,"gstAmount":150})")
+        << QStringList{"amount", "subtotal"}
+        << QByteArray(R"({"amount":1650,"subtotal":1500,"orderNumber":31,"gstAmount":150})");
+    QTest::newRow("station method, the kiosk's transaction by uuid")
+        << QByteArray(R"({"amount":1,"subtotal":1,"orderNumber":1,"gstAmount":0,)"
+                      R"("transactions":[{"uuid":"t-1","method":"QR_CODE","amount":1650}]})")
+        << QStringList{"transactions[0].method"}
+        << QByteArray(R"({"amount":1,"subtotal":1,"orderNumber":1,"gstAmount":0,)"
+                      R"("transactions":[{"uuid":"t-1","method":"PYNG","amount":1650}]})");
+    QTest::newRow("station method, no such transaction: the sale's method")
+        << QByteArray(R"({"amount":1,"subtotal":1,"orderNumber":1,"gstAmount":0,)"
+                      R"("transactions":[{"uuid":"t-9","method":"QR_CODE"},{"method":"CARD"}]})")
+        << QStringList{"transactions[0].method"}
+        << QByteArray(R"({"amount":1,"subtotal":1,"orderNumber":1,"gstAmount":0,)"
+                      R"("transactions":[{"uuid":"t-9","method":"HUEPAY"},{"method":"CARD"}]})");
+}
+
+void TestSocketNormalizer::fillFromTheSentOrder() {
+    QFETCH(QByteArray, station);
+    QFETCH(QStringList, filled);
+    QFETCH(QByteArray, expected);
+    Order sent;
+    sent.uuid = QStringLiteral("o-1");
+    sent.amount = 1650;
+    sent.subtotal = 1500;
+    sent.orderNumber = 7;
+    sent.gstAmount = 150;
+    Transaction tx;
+    tx.uuid = QStringLiteral("t-1");
+    tx.method = PaymentMethod::PYNG;
+    sent.transactions << tx;
+    QJsonObject order = obj(station);
+    QCOMPARE(SocketOrderFill::fill(order, sent, PaymentMethod::HUEPAY), filled);
+    QCOMPARE(order, obj(expected));
 }
 
 QTEST_GUILESS_MAIN(TestSocketNormalizer)

@@ -15,7 +15,6 @@ namespace termbridgetest {
 namespace {
 
 constexpr int kPollMs = 20;
-constexpr auto kReadLimit = std::chrono::seconds(5);
 
 #ifdef _WIN32
 using Native = SOCKET;
@@ -75,8 +74,12 @@ std::intptr_t listenLocal(uint16_t &port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    a.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        closeSocket(fd);
+        port = 0;
+        return -1;
+    }
     ::listen(fd, 4);
     AddressLength len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
@@ -94,6 +97,15 @@ Library &library() {
 FakeTerminalClient::FakeTerminalClient(std::vector<Step> script)
     : m_script(std::move(script)) {
     library();
+    m_listen = listenLocal(m_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+FakeTerminalClient::FakeTerminalClient(Responder respond, uint16_t port, std::chrono::milliseconds tick)
+    : m_respond(std::move(respond))
+    , m_tick(tick) {
+    library();
+    m_port = port;
     m_listen = listenLocal(m_port);
     m_thread = std::thread([this] { serve(); });
 }
@@ -148,7 +160,27 @@ void FakeTerminalClient::serve() {
     }
 }
 
+void FakeTerminalClient::respondTo(Socket fd) {
+    std::string frame;
+    m_peerClosed = false;
+    while (!m_stop) {
+        const bool got = readFrame(fd, frame, true, m_tick);
+        if (!got && m_peerClosed)
+            return;
+        for (const auto &step : m_respond(got ? frame : std::string())) {
+            if (step.kind == Step::Close)
+                return;
+            if (step.kind == Step::Send)
+                ::send(native(fd), step.bytes.data(), static_cast<int>(step.bytes.size()), kNoSignal);
+        }
+    }
+}
+
 void FakeTerminalClient::play(Socket fd) {
+    if (m_respond) {
+        respondTo(fd);
+        return;
+    }
     std::string frame;
     for (const auto &step : m_script) {
         switch (step.kind) {
@@ -172,8 +204,9 @@ void FakeTerminalClient::play(Socket fd) {
     }
 }
 
-bool FakeTerminalClient::readFrame(Socket fd, std::string &frame, bool bounded) {
-    const auto deadline = std::chrono::steady_clock::now() + kReadLimit;
+bool FakeTerminalClient::readFrame(Socket fd, std::string &frame, bool bounded,
+                                   std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (m_pending.size() >= 5 && m_pending[0] == '#') {
             const size_t length = std::stoul(m_pending.substr(1, 4));
@@ -199,8 +232,10 @@ bool FakeTerminalClient::readFrame(Socket fd, std::string &frame, bool bounded) 
             continue;
         char buf[1024];
         const long n = ::recv(native(fd), buf, sizeof buf, 0);
-        if (n <= 0)
+        if (n <= 0) {
+            m_peerClosed = true;
             return false;
+        }
         m_pending.append(buf, static_cast<size_t>(n));
     }
 }

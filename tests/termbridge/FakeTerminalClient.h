@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,13 @@ public:
     static Step hold() { return {Step::Hold, {}}; }
 
     explicit FakeTerminalClient(std::vector<Step> script);
+    // A terminal that answers as it goes rather than from one script: `respond` is called with
+    // each frame Termbridge sends, and with an empty frame after every `tick` of silence, and
+    // returns what to send (Send and Close steps). Listens on `port` (0: an ephemeral one);
+    // port() is 0 when it could not be had.
+    using Responder = std::function<std::vector<Step>(const std::string &frame)>;
+    FakeTerminalClient(Responder respond, uint16_t port,
+                       std::chrono::milliseconds tick = std::chrono::milliseconds(50));
     ~FakeTerminalClient();
     FakeTerminalClient(const FakeTerminalClient &) = delete;
     FakeTerminalClient &operator=(const FakeTerminalClient &) = delete;
@@ -50,7 +58,13 @@ private:
     void serve();
     void play(Socket fd);
     // A bounded read gives up after a few seconds of silence.
-    bool readFrame(Socket fd, std::string &frame, bool bounded);
+    bool readFrame(Socket fd, std::string &frame, bool bounded, std::chrono::milliseconds limit = kReadLimit);
+    void respondTo(Socket fd);
+
+    static constexpr std::chrono::milliseconds kReadLimit{5000};
+    Responder m_respond;
+    std::chrono::milliseconds m_tick{50};
+    std::atomic<bool> m_peerClosed{false};
 
     std::vector<Step> m_script;
     Socket m_listen = -1;

@@ -4,6 +4,7 @@
 #include "service/socket/SocketError.h"
 #include "service/socket/SocketJsonText.h"
 #include "service/socket/SocketMessageType.h"
+#include "service/socket/SocketOrderFill.h"
 #include "service/socket/SocketOrderNormalizer.h"
 #include "utils/Preferences.h"
 #include "utils/Task.h"
@@ -51,6 +52,8 @@ SocketClientService::SocketClientService(Preferences &preferences, SocketClientC
         log(QStringLiteral("Attempting reconnect..."));
         detach(connect(m_host, m_port), "station reconnect");
     });
+    // A coarse timer would wake ahead of its grid point and let the beats drift early.
+    m_heartbeatTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] {
         if (!isConnected())
             return;
@@ -443,10 +446,13 @@ SocketClientService::sendCreateOrderAsPaid(SocketCreateOrderRequest request) {
     transaction.insert(key("method"), request.payType);
     payload.insert(key("transaction"), std::move(transaction));
     co_return co_await _sendOrderCreatedAndWait(
-        _buildMessage(key("order_created"), std::move(payload), SocketMessageType::orderCreated));
+        _buildMessage(key("order_created"), std::move(payload), SocketMessageType::orderCreated),
+        std::move(request.sentOrder), request.method);
 }
 
-QCoro::Task<SocketCreateOrderResult> SocketClientService::_sendOrderCreatedAndWait(OrderedJson message) {
+QCoro::Task<SocketCreateOrderResult>
+SocketClientService::_sendOrderCreatedAndWait(OrderedJson message, std::optional<Order> sent,
+                                              std::optional<PaymentMethod> method) {
     const QString id = message[key("messageId")].toString();
     const QJsonObject request = message[key("payload")].toJsonObject();
     // Listening starts before the first sending: the reply may come ahead of the ack.
@@ -457,10 +463,25 @@ QCoro::Task<SocketCreateOrderResult> SocketClientService::_sendOrderCreatedAndWa
     const QJsonValue payload = replyMessage.value(key("payload"));
     if (!payload.isObject())
         throw SocketError(QStringLiteral("[SocketClient] order_created failed: invalid response"));
-    const auto orderJson = SocketOrderNormalizer::orderFromReply(payload.toObject(), request, _storeId());
+    auto orderJson = SocketOrderNormalizer::orderFromReply(payload.toObject(), request, _storeId());
     if (!orderJson)
         throw SocketError(QStringLiteral("[SocketClient] order_created failed: missing order"));
-    co_return SocketCreateOrderResult{Order::fromApiJson(JsonReader(*orderJson))};
+    if (!sent)
+        co_return SocketCreateOrderResult{Order::fromApiJson(JsonReader(*orderJson))};
+    // From here the station has the order: a copy it sent short of what the reader needs is
+    // completed from the kiosk's order, and one that still cannot be read gives way to it.
+    const QStringList filled = SocketOrderFill::fill(*orderJson, *sent, method);
+    const QString uuid = request.value(key("orderUuid")).toString();
+    if (!filled.isEmpty())
+        log(QStringLiteral("POS accepted order %1; filled from the kiosk's order: %2")
+                .arg(uuid, filled.join(u", ")));
+    try {
+        co_return SocketCreateOrderResult{Order::fromApiJson(JsonReader(*orderJson)), filled};
+    } catch (const std::exception &e) {
+        log(QStringLiteral("POS accepted order %1 but its copy cannot be read (%2); using the kiosk's order")
+                .arg(uuid, QString::fromUtf8(e.what())));
+    }
+    co_return SocketCreateOrderResult{std::move(*sent), filled};
 }
 
 QCoro::Task<> SocketClientService::sendUpdateOrder(OrderedJson itemsModificationEvent, OrderedJson items,

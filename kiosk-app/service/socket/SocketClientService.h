@@ -52,6 +52,9 @@ struct SocketCreateOrderRequest {
     QString tableCode;
     QString transactionId;
     QString type;
+    // The kiosk's own order and the sale's method: what the station's copy lacks comes from them.
+    std::optional<Order> sentOrder = {};
+    std::optional<PaymentMethod> method = {};
 };
 
 // The kiosk's one TCP link to the point-of-sale station: connects and reconnects, identifies the
@@ -125,7 +128,9 @@ private:
     QCoro::Task<QJsonObject> _sendAndWaitAck(OrderedJson message, std::chrono::milliseconds limit);
     static void _throwIfAckFailed(const QJsonObject &ack, const QString &label);
     QCoro::Task<QJsonObject> _sendCommandAndWaitAckWithRetry(OrderedJson message, QString label);
-    QCoro::Task<SocketCreateOrderResult> _sendOrderCreatedAndWait(OrderedJson message);
+    QCoro::Task<SocketCreateOrderResult> _sendOrderCreatedAndWait(OrderedJson message,
+                                                                  std::optional<Order> sent = {},
+                                                                  std::optional<PaymentMethod> method = {});
     [[nodiscard]] std::shared_ptr<SocketCompleter> _waitForMessage(const QString &messageId,
                                                                    std::chrono::milliseconds limit);
 

@@ -80,6 +80,25 @@ const OrderedJson *OrderedJson::find(const QString &key) const {
     return nullptr;
 }
 
+OrderedJson *OrderedJson::find(const QString &key) {
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] == key)
+            return &m_items[i];
+    }
+    return nullptr;
+}
+
+bool OrderedJson::remove(const QString &key) {
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] == key) {
+            m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(i));
+            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 const OrderedJson &OrderedJson::operator[](const QString &key) const {
     static const OrderedJson null;
     const OrderedJson *v = find(key);

@@ -53,6 +53,9 @@ public:
     static OrderedJson object() { return OrderedJson(Kind::Object); }
     // Objects of a QJsonObject come in its (sorted) key order.
     static OrderedJson fromJsonValue(const QJsonValue &value);
+    // Reads JSON text keeping every object's key order. Text the toolkit's reader refuses (trailing
+    // bytes included) gives std::nullopt and, when asked, the reason.
+    static std::optional<OrderedJson> parse(const QByteArray &text, QString *error = nullptr);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] bool isNull() const { return m_kind == Kind::Null; }
@@ -63,14 +66,18 @@ public:
     OrderedJson &insert(const QString &key, OrderedJson value);
     // Array: adds the value at the end.
     OrderedJson &append(OrderedJson value);
+    // Object: drops the key; false when it was not there.
+    bool remove(const QString &key);
 
     [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(m_items.size()); }
     [[nodiscard]] QStringList keys() const;
     // Object member or array element; nullptr when there is none.
     [[nodiscard]] const OrderedJson *find(const QString &key) const;
+    [[nodiscard]] OrderedJson *find(const QString &key);
     [[nodiscard]] const OrderedJson &at(qsizetype index) const {
         return m_items.at(static_cast<size_t>(index));
     }
+    [[nodiscard]] OrderedJson &at(qsizetype index) { return m_items.at(static_cast<size_t>(index)); }
     [[nodiscard]] const OrderedJson &operator[](const QString &key) const;
 
     [[nodiscard]] bool toBool() const { return m_bool; }

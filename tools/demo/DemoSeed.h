@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class DemoRestaurant;
+
+// Prepares a fresh kiosk data folder for the demo: signed in to the demo store (access token in
+// the file secret store, store id in the preferences) with the two demo printers and the demo
+// station's address configured.
+namespace DemoSeed {
+// `appSupport` is the kiosk's application-support folder. Returns false when a file could not be
+// written.
+bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, const QString &receiptPrinter,
+               const QString &kitchenPrinter);
+} // namespace DemoSeed

@@ -1,0 +1,180 @@
+// vornex-demo-peers: the demo restaurant's backend, card-terminal client, station, printers and
+// document store, all on loopback addresses, until SIGINT or SIGTERM.
+#include "DemoBackend.h"
+#include "DemoPrinter.h"
+#include "DemoSeed.h"
+#include "DemoStation.h"
+#include "DemoTerminal.h"
+#include "FakeDocumentStoreRest.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) {
+    g_stop = 1;
+}
+
+void say(const QString &line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const QString &why) {
+    std::fprintf(stderr, "vornex-demo-peers: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+struct Endpoint {
+    QHostAddress address;
+    quint16 port = 0;
+};
+
+// "127.0.0.2:9100"; loopback addresses only.
+Endpoint endpoint(const QString &text, const char *option) {
+    const qsizetype colon = text.lastIndexOf(u':');
+    Endpoint e;
+    bool ok = false;
+    e.address = QHostAddress(text.left(colon));
+    e.port = quint16(text.mid(colon + 1).toUInt(&ok));
+    if (colon < 0 || !ok || !e.address.isLoopback() || e.address.protocol() != QAbstractSocket::IPv4Protocol)
+        fail(QStringLiteral("--%1 wants a 127.x.x.x address and a port, not \"%2\"")
+                 .arg(QLatin1String(option), text));
+    return e;
+}
+
+quint16 portOption(const QCommandLineParser &p, const char *name) {
+    bool ok = false;
+    const uint port = p.value(QLatin1String(name)).toUInt(&ok);
+    if (!ok || port > 65535)
+        fail(QStringLiteral("--%1 wants a port number").arg(QLatin1String(name)));
+    return quint16(port);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vornex-demo-peers"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("The demo restaurant's peers on loopback addresses."));
+    p.addHelpOption();
+    const auto option = [&p](const char *name, const char *help, const QString &value) {
+        p.addOption(
+            QCommandLineOption(QLatin1String(name), QLatin1String(help), QStringLiteral("value"), value));
+    };
+    const QString dataDir = QStringLiteral(VORNEX_DEMO_DATA_DIR);
+    option("data", "restaurant file", dataDir + QStringLiteral("/restaurant.json"));
+    option("images", "folder of the logo and advert images", dataDir + QStringLiteral("/images"));
+    option("backend-port", "backend port on 127.0.0.1 (0: any)", QStringLiteral("18080"));
+    option("document-store-port", "document store port on 127.0.0.1 (0: any)", QStringLiteral("18081"));
+    option("terminal-port", "card-terminal client port on 127.0.0.1 (0: any)", QStringLiteral("2011"));
+    option("card-outcome", "approve, decline, signature or cancel", QStringLiteral("approve"));
+    option("card-delay-ms", "time the customer takes to present a card", QStringLiteral("2500"));
+    option("station-port", "station port on 127.0.0.1 (0: any)", QStringLiteral("7000"));
+    option("receipt-printer", "receipt printer address:port", QStringLiteral("127.0.0.2:9100"));
+    option("kitchen-printer", "kitchen printer address:port", QStringLiteral("127.0.0.3:9100"));
+    option("prints", "folder the printers file their documents in",
+           QDir::currentPath() + QStringLiteral("/demo-prints"));
+    option("seed-kiosk", "a kiosk application-support folder to prepare, signed in to the demo store",
+           QString());
+    option("write-config", "write a kiosk installation config pointing at these peers to this file",
+           QString());
+    p.process(app);
+
+    DemoBackend backend(p.value(QStringLiteral("data")), p.value(QStringLiteral("images")));
+    try {
+        if (!backend.start(portOption(p, "backend-port")))
+            fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the backend")
+                     .arg(p.value(QStringLiteral("backend-port"))));
+    } catch (const DemoRestaurant::LoadError &e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    const DemoRestaurant &shop = backend.restaurant();
+
+    const QString projectId = QStringLiteral("vornex-demo");
+    const QString apiKey = QStringLiteral("demo-document-store-key");
+    FakeDocumentStoreRest documents(projectId, apiKey);
+    if (!documents.start(portOption(p, "document-store-port")))
+        fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the document store")
+                 .arg(p.value(QStringLiteral("document-store-port"))));
+
+    DemoTerminal::Options terminalOptions;
+    terminalOptions.port = portOption(p, "terminal-port");
+    if (!DemoTerminal::outcomeFromName(p.value(QStringLiteral("card-outcome")).toStdString(),
+                                       terminalOptions.outcome))
+        fail(QStringLiteral("--card-outcome is approve, decline, signature or cancel"));
+    terminalOptions.cardDelay = std::chrono::milliseconds(p.value(QStringLiteral("card-delay-ms")).toInt());
+    terminalOptions.merchantName = shop.storeName().toUpper().toStdString();
+    DemoTerminal terminal(terminalOptions);
+    if (terminal.port() == 0)
+        fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the card-terminal client")
+                 .arg(terminalOptions.port));
+
+    DemoStation station(shop);
+    if (!station.listen(portOption(p, "station-port")))
+        fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the station")
+                 .arg(p.value(QStringLiteral("station-port"))));
+
+    const QString prints = QDir(p.value(QStringLiteral("prints"))).absolutePath();
+    const Endpoint receiptAt = endpoint(p.value(QStringLiteral("receipt-printer")), "receipt-printer");
+    const Endpoint kitchenAt = endpoint(p.value(QStringLiteral("kitchen-printer")), "kitchen-printer");
+    DemoPrinter receipt(QStringLiteral("receipt"), receiptAt.address, receiptAt.port, prints);
+    DemoPrinter kitchen(QStringLiteral("kitchen"), kitchenAt.address, kitchenAt.port, prints);
+    for (const auto *printer : {&receipt, &kitchen}) {
+        if (printer->port() == 0)
+            fail(QStringLiteral("cannot listen on %1 for a printer")
+                     .arg(printer == &receipt ? p.value(QStringLiteral("receipt-printer"))
+                                              : p.value(QStringLiteral("kitchen-printer"))));
+    }
+
+    if (const QString seed = p.value(QStringLiteral("seed-kiosk")); !seed.isEmpty()) {
+        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address()))
+            fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
+    }
+    if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
+        const QJsonObject config{
+            {QStringLiteral("APIRUI"), backend.baseUrl()},
+            {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
+            {QStringLiteral("APIKEY"), QStringLiteral("DemoKey0000000000000000000000001")},
+            {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
+            {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
+            {QStringLiteral("FIRESTORE_API_KEY"), apiKey}};
+        QFile file(configPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(QJsonDocument(config).toJson()) < 0)
+            fail(QStringLiteral("cannot write the kiosk config ") + configPath);
+    }
+
+    say(QStringLiteral("backend %1").arg(backend.baseUrl()));
+    say(QStringLiteral("document-store %1").arg(documents.baseUrl()));
+    say(QStringLiteral("card-terminal 127.0.0.1:%1").arg(terminal.port()));
+    say(QStringLiteral("station 127.0.0.1:%1").arg(station.port()));
+    say(QStringLiteral("receipt-printer %1:%2").arg(receipt.address()).arg(receipt.port()));
+    say(QStringLiteral("kitchen-printer %1:%2").arg(kitchen.address()).arg(kitchen.port()));
+    say(QStringLiteral("prints %1").arg(prints));
+    say(QStringLiteral("ready"));
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
+        if (g_stop)
+            QCoreApplication::quit();
+    });
+    stopCheck.start(100);
+    const int code = QCoreApplication::exec();
+    say(QStringLiteral("stopped"));
+    return code;
+}
