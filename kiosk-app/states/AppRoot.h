@@ -88,7 +88,7 @@ public:
     // Automatic printing: on when "autoPrintReceipt" is absent or reads "true" in any case.
     [[nodiscard]] bool autoPrintReceiptAtStart() const;
 
-    // Fills the route and dialog tables and shows the first route.
+    // Fills the route and dialog tables (ScreenTable.cpp) and shows the first route.
     void start();
     // The kiosk's window: it is turned to the settings' screen angle now and whenever it changes.
     void attachWindow(QWindow *window);

@@ -69,7 +69,7 @@ void TestLocalizedTexts::holdsEveryKeyInEitherLanguage() {
     LocalizedTexts *texts = LocalizedTexts::instance();
     for (const QString &language : {u"zh"_s, u"en"_s}) {
         texts->setLanguage(language);
-        QCOMPARE(texts->keys().size(), 322);
+        QCOMPARE(texts->keys().size(), 342);
         for (const QString &key : texts->keys())
             QCOMPARE(texts->value(key).toString(), texts->localizations().getByKey(key));
     }

@@ -1,0 +1,45 @@
+#include "ScreenTable.h"
+
+#include "states/RouteArguments.h"
+
+namespace {
+// A screen not built yet shows its route name.
+constexpr const char *kPlaceholder = "routes/RoutePlaceholder.qml";
+
+// Add one line per route. The page declares `property string routeName` and `property var routeArgs`.
+const RouteEntry kRoutes[] = {
+    {"/home", kPlaceholder, {}},
+    {"/login", kPlaceholder, {}},
+    {"/setting", kPlaceholder, {}},
+    {"/menu", "routes/menu/MenuPage.qml", {}},
+    {"/menu_step", "routes/step/StepMenu.qml", {}},
+    {"/cart", "routes/cart/CartPage.qml", {}},
+    {"/printing", kPlaceholder, {}},
+    {"/eftposSetting", kPlaceholder, {}},
+    {"/order_failed", "routes/order/OrderFailed.qml", {}},
+    {"/history", kPlaceholder, {}},
+    {"/category", "routes/step/StepCategory.qml", QMetaType::fromType<CategoryArguments>()},
+    {"/product", "routes/step/StepProduct.qml", QMetaType::fromType<ProductArguments>()},
+    {"/order_complete", "routes/order/OrderCompleted.qml", QMetaType::fromType<OrderCompleteArguments>()},
+};
+
+// Add one line per dialog. The dialog declares `required property var arguments` and
+// `signal done(var value)`.
+const DialogEntry kDialogs[] = {
+    {"MessageDialog", "components/MessageDialog.qml"},
+    {"ProductDialog", "routes/product/ProductDialog.qml"},
+    {"TableScanDialog", "routes/cart/TableScanDialog.qml"},
+};
+} // namespace
+
+namespace ScreenTable {
+std::span<const RouteEntry> routes() {
+    return kRoutes;
+}
+std::span<const DialogEntry> dialogs() {
+    return kDialogs;
+}
+QString url(const char *qml) {
+    return QStringLiteral("qrc:/Vornex/") + QLatin1String(qml);
+}
+} // namespace ScreenTable
