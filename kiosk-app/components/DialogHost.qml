@@ -1,8 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vornex
 
 // Shows every dialog the dialog service opens as a modal layer above the pages and reports its
-// result back. A dismissible dialog closes with an empty result on a tap outside it.
+// result back. A dismissible dialog closes with an empty result on a tap outside it. A dialog
+// declares `required property var arguments` and `signal done(var value)`; the layer owns it and
+// destroys it when the service closes it.
 Item {
     id: host
     anchors.fill: parent
@@ -16,6 +19,7 @@ Item {
             property bool dismissible
             property bool alignBottom
             property var arguments
+            property url source
             property var result: undefined
             anchors.fill: parent
 
@@ -26,11 +30,16 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                color: "#80000000"
+                color: Theme.scrim
                 MouseArea {
+                    objectName: "dialogScrim"
                     anchors.fill: parent
                     onClicked: if (layer.dismissible) layer.close(undefined)
                 }
+            }
+            // A tap on the dialog itself never reaches the scrim.
+            MouseArea {
+                anchors.fill: loader
             }
             Loader {
                 id: loader
@@ -38,13 +47,14 @@ Item {
                 anchors.verticalCenter: layer.alignBottom ? undefined : parent.verticalCenter
                 anchors.bottom: layer.alignBottom ? parent.bottom : undefined
                 onLoaded: {
-                    if (item.hasOwnProperty("arguments"))
-                        item.arguments = layer.arguments
-                    if (item.hasOwnProperty("done"))
-                        item.done.connect(function(value) { layer.close(value) })
+                    const content = loader.item
+                    if (content && content.hasOwnProperty("done"))
+                        content.done.connect(function(value) { layer.close(value) })
                 }
             }
-            function load(source) { loader.source = source }
+            // The dialog sees its own id as "dialogId", for what it reports while open.
+            Component.onCompleted: loader.setSource(layer.source, {
+                arguments: Object.assign({ dialogId: layer.dialogId }, layer.arguments) })
         }
     }
 
@@ -54,11 +64,14 @@ Item {
         target: AppRoot.dialogs
         function onOpened(id, name, component, args, dismissible, alignBottom) {
             const layer = layerComponent.createObject(host, {
-                dialogId: id, arguments: args, dismissible: dismissible, alignBottom: alignBottom })
-            layer.objectName = "dialog:" + name
+                dialogId: id, arguments: args, dismissible: dismissible, alignBottom: alignBottom,
+                source: component, objectName: "dialog:" + name })
             host.layers[id] = layer
+<<<<<<< HEAD
             // Called through the untyped registry: to the linter createObject gives a plain QObject.
             host.layers[id].load(component)
+=======
+>>>>>>> shell
         }
         function onClosed(id, result) {
             const layer = host.layers[id]

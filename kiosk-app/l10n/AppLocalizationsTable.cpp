@@ -165,6 +165,7 @@ constexpr Row kRows[] = {
     {u"setPincode", u"Set PIN Code", u"设置 PIN 码"},
     {u"enterPincode", u"Enter PIN Code", u"输入 PIN 码"},
     {u"invalidPin", u"Incorrect Pincode Entered", u"Incorrect Pincode Entered"},
+    {u"pinRetryAfter", u"Too many wrong PINs. Try again in", u"PIN 码错误次数过多，请稍候"},
     {u"dialogWillBeClose", u"This dialog will be closed after", u"此窗口将自动关闭，剩余"},
     {u"orientation", u"Orientation", u"屏幕方向"},
     {u"orderMode", u"Order Mode", u"点餐模式"},

@@ -7,6 +7,7 @@
 #include "MessageModel.h"
 #include "OrderingAppStateAdapter.h"
 #include "PrinterState.h"
+#include "ScreenTable.h"
 #include "SpiState.h"
 #include "WindcaveState.h"
 #include "db/AppDatabase.h"
@@ -28,8 +29,6 @@ AppRoot *g_current = nullptr;
 QString languageFromLocaleText(const QString &localeText) {
     return localeText.contains(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("en");
 }
-
-const QString kPage = QStringLiteral("qrc:/Vornex/routes/RoutePlaceholder.qml");
 } // namespace
 
 AppRoot::AppRoot(Preferences &preferences, SecretStore &secrets, QString databasePath, QString startLocale,
@@ -80,6 +79,10 @@ AppRoot::~AppRoot() {
     m_database.reset();
     if (g_current == this)
         g_current = nullptr;
+}
+
+QString AppRoot::version() {
+    return SpUtil::packageInfo().version;
 }
 
 AppRoot *AppRoot::current() {
@@ -233,15 +236,11 @@ bool AppRoot::autoPrintReceiptAtStart() const {
 }
 
 void AppRoot::registerRoutes() {
-    for (const char *name : {"/home", "/menu", "/menu_step", "/cart", "/setting", "/login", "/printing",
-                             "/eftposSetting", "/order_failed", "/history"})
-        m_navigator.registerRoute(QString::fromLatin1(name), QUrl(kPage));
-    m_navigator.registerRoute(QStringLiteral("/category"), QUrl(kPage),
-                              QMetaType::fromType<CategoryArguments>());
-    m_navigator.registerRoute(QStringLiteral("/product"), QUrl(kPage),
-                              QMetaType::fromType<ProductArguments>());
-    m_navigator.registerRoute(QStringLiteral("/order_complete"), QUrl(kPage),
-                              QMetaType::fromType<OrderCompleteArguments>());
+    for (const RouteEntry &route : ScreenTable::routes())
+        m_navigator.registerRoute(QString::fromLatin1(route.name), QUrl(ScreenTable::url(route.qml)),
+                                  route.argumentType);
+    for (const DialogEntry &dialog : ScreenTable::dialogs())
+        m_dialogs.registerDialog(QString::fromLatin1(dialog.name), QUrl(ScreenTable::url(dialog.qml)));
 }
 
 void AppRoot::start() {

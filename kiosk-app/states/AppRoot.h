@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PinAttemptGuard.h"
 #include "TimeoutRouteObserver.h"
 #include "utils/Preferences.h"
 #include "utils/SecretStore.h"
@@ -40,6 +41,10 @@ class AppRoot : public QObject {
     Q_PROPERTY(Dialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(Overlay *overlay READ overlay CONSTANT)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+    /// The application version shown on the staff screens.
+    Q_PROPERTY(QString version READ version CONSTANT)
+    /// Wrong-PIN waits, kept for the whole run.
+    Q_PROPERTY(PinAttemptGuard *pinAttemptGuard READ pinAttemptGuard CONSTANT)
 public:
     static inline const QString kAccessToken = QStringLiteral("accessToken");
 
@@ -61,6 +66,8 @@ public:
     [[nodiscard]] Overlay *overlay() { return &m_overlay; }
     [[nodiscard]] UiServices &ui() { return m_ui; }
     [[nodiscard]] TimeoutRouteObserver *timeoutObserver() { return &m_timeoutObserver; }
+    [[nodiscard]] PinAttemptGuard *pinAttemptGuard() { return &m_pinAttemptGuard; }
+    [[nodiscard]] static QString version();
     [[nodiscard]] Preferences &preferences() { return m_preferences; }
     [[nodiscard]] SecretStore &secrets() { return m_secrets; }
 
@@ -88,7 +95,7 @@ public:
     // Automatic printing: on when "autoPrintReceipt" is absent or reads "true" in any case.
     [[nodiscard]] bool autoPrintReceiptAtStart() const;
 
-    // Fills the route and dialog tables and shows the first route.
+    // Fills the route and dialog tables (ScreenTable.cpp) and shows the first route.
     void start();
     // The kiosk's window: it is turned to the settings' screen angle now and whenever it changes.
     void attachWindow(QWindow *window);
@@ -112,6 +119,7 @@ private:
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
     WindowOrientation m_orientation;
+    PinAttemptGuard m_pinAttemptGuard;
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;

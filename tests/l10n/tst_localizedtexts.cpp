@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSet>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -67,9 +68,14 @@ void TestLocalizedTexts::cleanup() {
 // A key that clashes with a member name would be refused by the map and vanish from QML.
 void TestLocalizedTexts::holdsEveryKeyInEitherLanguage() {
     LocalizedTexts *texts = LocalizedTexts::instance();
+    QSet<QString> all;
+    for (const auto &table : AppLocalizations::localizedValues())
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            all.insert(it.key());
+    QVERIFY(all.size() > 300);
     for (const QString &language : {u"zh"_s, u"en"_s}) {
         texts->setLanguage(language);
-        QCOMPARE(texts->keys().size(), 322);
+        QCOMPARE(texts->keys().size(), all.size());
         for (const QString &key : texts->keys())
             QCOMPARE(texts->value(key).toString(), texts->localizations().getByKey(key));
     }

@@ -39,6 +39,9 @@ public:
 
     // Closes a dialog with its result (from QML, from a state, or from a test).
     Q_INVOKABLE void finish(int id, const QVariant &result = {});
+    // A value the dialog reports while it stays open (the text after each key); its opener follows
+    // `reported` for that id.
+    Q_INVOKABLE void report(int id, const QVariant &value) { emit reported(id, value); }
     // Closes the newest open dialog of that name, if any.
     Q_INVOKABLE bool closeByName(const QString &name, const QVariant &result = {});
     [[nodiscard]] bool isOpen(const QString &name) const;
@@ -49,6 +52,7 @@ signals:
     void opened(int id, const QString &name, const QUrl &component, const QVariantMap &arguments,
                 bool dismissible, bool alignBottom);
     void closed(int id, const QVariant &result);
+    void reported(int id, const QVariant &value);
 
 private:
     struct Waiter;

@@ -28,9 +28,10 @@ public:
     virtual void didPop(const RouteInfo &route, const RouteInfo *previous) = 0;
 };
 
-// The named-route navigator. It owns the route table and the stack; the page stack in QML
-// (components/PageStack.qml, a hand-made stack of page objects) follows its signals, so tests can
-// drive and inspect navigation without any view.
+// The named-route navigator. It owns the route table and the stack; the QML `PageStack` follows its
+// signals (one page object per page entry, made on push and destroyed on pop, sized to the window,
+// no transition), so tests can drive and inspect navigation without any view. A page declares
+// `property string routeName` and `property var routeArgs`; the stack sets both when it makes it.
 class Navigator : public QObject {
     Q_OBJECT
     QML_ELEMENT

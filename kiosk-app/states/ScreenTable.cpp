@@ -1,0 +1,48 @@
+#include "ScreenTable.h"
+
+#include "routes/RouteArguments.h"
+
+namespace {
+// A screen not built yet shows its route name.
+constexpr const char *kPlaceholder = "routes/RoutePlaceholder.qml";
+
+// Add one line per route. The page declares `property string routeName` and `property var routeArgs`.
+const RouteEntry kRoutes[] = {
+    {"/home", "routes/home/Home.qml", {}},
+    {"/login", "routes/login/Login.qml", {}},
+    {"/select_store", "routes/login/StorePicker.qml", {}},
+    {"/setting", "routes/setting/SettingPage.qml", {}},
+    {"/menu", kPlaceholder, {}},
+    {"/menu_step", kPlaceholder, {}},
+    {"/cart", kPlaceholder, {}},
+    {"/printing", kPlaceholder, {}},
+    {"/eftposSetting", kPlaceholder, {}},
+    {"/order_failed", kPlaceholder, {}},
+    {"/history", kPlaceholder, {}},
+    {"/category", kPlaceholder, QMetaType::fromType<CategoryArguments>()},
+    {"/product", kPlaceholder, QMetaType::fromType<ProductArguments>()},
+    {"/order_complete", kPlaceholder, QMetaType::fromType<OrderCompleteArguments>()},
+};
+
+// Add one line per dialog. The dialog declares `required property var arguments` and
+// `signal done(var value)`.
+const DialogEntry kDialogs[] = {
+    {"MessageDialog", "components/MessageDialog.qml"},
+    {"NoNetworkDialog", "routes/home/NoNetworkDialog.qml"},
+    {"PincodeDialog", "components/pin/PincodeDialog.qml"},
+    {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
+    {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
+};
+} // namespace
+
+namespace ScreenTable {
+std::span<const RouteEntry> routes() {
+    return kRoutes;
+}
+std::span<const DialogEntry> dialogs() {
+    return kDialogs;
+}
+QString url(const char *qml) {
+    return QStringLiteral("qrc:/Vornex/") + QLatin1String(qml);
+}
+} // namespace ScreenTable
