@@ -73,6 +73,8 @@ void CartState::addToCart(QList<OptionState> options, Product product, std::opti
     item.product = std::move(product);
     item.options = std::move(options);
     item.note = std::move(note);
+    // Screens address a line by its id, so every line has one from the start.
+    item.createItemUuid();
     m_model.beginAppend();
     m_items.append(std::move(item));
     m_model.endAppend();
@@ -91,6 +93,7 @@ void CartState::updateCartItem(int index, std::optional<QString> note, QList<Opt
     item.product = std::move(product);
     item.options = std::move(options);
     item.note = std::move(note);
+    item.createItemUuid();
     m_items[index] = std::move(item);
     m_model.rowChanged(index);
     emit changed();

@@ -12,26 +12,29 @@ const RouteEntry kRoutes[] = {
     {"/login", "routes/login/Login.qml", {}},
     {"/select_store", "routes/login/StorePicker.qml", {}},
     {"/setting", "routes/setting/SettingPage.qml", {}},
-    {"/menu", kPlaceholder, {}},
-    {"/menu_step", kPlaceholder, {}},
-    {"/cart", kPlaceholder, {}},
+    {"/menu", "routes/menu/MenuPage.qml", {}},
+    {"/menu_step", "routes/step/StepMenu.qml", {}},
+    {"/cart", "routes/cart/CartPage.qml", {}},
     {"/printing", kPlaceholder, {}},
     {"/eftposSetting", kPlaceholder, {}},
-    {"/order_failed", kPlaceholder, {}},
+    {"/order_failed", "routes/order/OrderFailed.qml", {}},
     {"/history", kPlaceholder, {}},
-    {"/category", kPlaceholder, QMetaType::fromType<CategoryArguments>()},
-    {"/product", kPlaceholder, QMetaType::fromType<ProductArguments>()},
-    {"/order_complete", kPlaceholder, QMetaType::fromType<OrderCompleteArguments>()},
+    {"/category", "routes/step/StepCategory.qml", QMetaType::fromType<CategoryArguments>()},
+    {"/product", "routes/step/StepProduct.qml", QMetaType::fromType<ProductArguments>()},
+    {"/order_complete", "routes/order/OrderCompleted.qml", QMetaType::fromType<OrderCompleteArguments>()},
 };
 
 // Add one line per dialog. The dialog declares `required property var arguments` and
 // `signal done(var value)`.
 const DialogEntry kDialogs[] = {
     {"MessageDialog", "components/MessageDialog.qml"},
-    {"NoNetworkDialog", "routes/home/NoNetworkDialog.qml"},
-    {"PincodeDialog", "components/pin/PincodeDialog.qml"},
-    {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
-    {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
+    {"/home", "routes/home/Home.qml", {}},
+    {"/login", "routes/login/Login.qml", {}},
+    {"/select_store", "routes/login/StorePicker.qml", {}},
+    {"/setting", "routes/setting/SettingPage.qml", {}},
+    {"/menu", "routes/menu/MenuPage.qml", {}},
+    {"/menu_step", "routes/step/StepMenu.qml", {}},
+    {"/cart", "routes/cart/CartPage.qml", {}},
 };
 } // namespace
 
