@@ -67,11 +67,6 @@ Item {
                 dialogId: id, arguments: args, dismissible: dismissible, alignBottom: alignBottom,
                 source: component, objectName: "dialog:" + name })
             host.layers[id] = layer
-<<<<<<< HEAD
-            // Called through the untyped registry: to the linter createObject gives a plain QObject.
-            host.layers[id].load(component)
-=======
->>>>>>> shell
         }
         function onClosed(id, result) {
             const layer = host.layers[id]
