@@ -1,7 +1,7 @@
 #include "OrderEndState.h"
 
-#include "routes/RouteArguments.h"
 #include "states/AppState.h"
+#include "states/RouteArguments.h"
 #include "utils/Constants.h"
 #include "utils/ui/Navigator.h"
 

@@ -2,7 +2,7 @@
 
 #include "MenuRules.h"
 #include "l10n/LocalizedTexts.h"
-#include "routes/RouteArguments.h"
+#include "states/RouteArguments.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/UiServices.h"
 

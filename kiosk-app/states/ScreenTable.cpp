@@ -1,6 +1,6 @@
 #include "ScreenTable.h"
 
-#include "routes/RouteArguments.h"
+#include "states/RouteArguments.h"
 
 namespace {
 // A screen not built yet shows its route name.
@@ -28,13 +28,12 @@ const RouteEntry kRoutes[] = {
 // `signal done(var value)`.
 const DialogEntry kDialogs[] = {
     {"MessageDialog", "components/MessageDialog.qml"},
-    {"/home", "routes/home/Home.qml", {}},
-    {"/login", "routes/login/Login.qml", {}},
-    {"/select_store", "routes/login/StorePicker.qml", {}},
-    {"/setting", "routes/setting/SettingPage.qml", {}},
-    {"/menu", "routes/menu/MenuPage.qml", {}},
-    {"/menu_step", "routes/step/StepMenu.qml", {}},
-    {"/cart", "routes/cart/CartPage.qml", {}},
+    {"NoNetworkDialog", "routes/home/NoNetworkDialog.qml"},
+    {"PincodeDialog", "components/pin/PincodeDialog.qml"},
+    {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
+    {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
+    {"ProductDialog", "routes/product/ProductDialog.qml"},
+    {"TableScanDialog", "routes/cart/TableScanDialog.qml"},
 };
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "ScreenHarness.h"
 #include "TaskRunner.h"
-#include "routes/RouteArguments.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
 #include "states/CartState.h"
+#include "states/RouteArguments.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
