@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -75,6 +76,8 @@ QByteArray TestControl::answer(const QByteArray &line) {
     const QString rest = space < 0 ? QString() : QString::fromUtf8(line.mid(space + 1));
     if (verb == "find")
         return find(rest);
+    if (verb == "names")
+        return names(rest);
     if (verb == "route")
         return m_root.navigator()->currentRoute().toUtf8();
     if (verb == "shot")
@@ -111,6 +114,18 @@ QByteArray TestControl::find(const QString &objectName) const {
         return QJsonDocument(reply).toJson(QJsonDocument::Compact);
     }
     return "none";
+}
+
+QByteArray TestControl::names(const QString &prefix) const {
+    QList<QQuickItem *> all;
+    collect(m_window->contentItem(), all);
+    QJsonArray shown;
+    for (const QQuickItem *item : std::as_const(all)) {
+        if (!item->objectName().isEmpty() && item->objectName().startsWith(prefix) &&
+            effectivelyVisible(item))
+            shown.append(item->objectName());
+    }
+    return QJsonDocument(shown).toJson(QJsonDocument::Compact);
 }
 
 void TestControl::sendMouse(int type, const QPointF &at) {

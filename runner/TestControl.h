@@ -15,6 +15,7 @@ class QQuickWindow;
 //   find <objectName>   -> {"x":..,"y":..,"w":..,"h":..,"enabled":..,"text":".."} or "none"
 //                          (the topmost visible item with that name, in window coordinates)
 //   press|move|release <x> <y>   -> "ok"   (a finger, as mouse events on the window)
+//   names <prefix>      -> ["..", ..] the visible items whose objectName starts so
 //   route               -> the navigator's current route
 //   shot <path>         -> "ok" or "error"
 // Only a local socket (a file the kiosk's user owns), never a network address.
@@ -31,6 +32,7 @@ private:
     void onReadable(QLocalSocket *socket);
     [[nodiscard]] QByteArray answer(const QByteArray &line);
     [[nodiscard]] QByteArray find(const QString &objectName) const;
+    [[nodiscard]] QByteArray names(const QString &prefix) const;
     void sendMouse(int type, const QPointF &at);
 
     QPointer<QQuickWindow> m_window;

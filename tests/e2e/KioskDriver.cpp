@@ -189,6 +189,13 @@ QString KioskDriver::route() {
     return QString::fromUtf8(request("route"));
 }
 
+QStringList KioskDriver::names(const QString &prefix) {
+    QStringList shown;
+    for (const QJsonValue &name : QJsonDocument::fromJson(request("names " + prefix.toUtf8())).array())
+        shown << name.toString();
+    return shown;
+}
+
 QString KioskDriver::textOf(const QString &objectName) {
     const auto shown = find(objectName);
     return shown ? shown->text : QString();
@@ -216,6 +223,17 @@ bool KioskDriver::longPress(const QString &objectName, int holdMs) {
         return false;
     QTest::qWait(holdMs); // a press-and-hold is a held finger, by its nature timed
     return press("release", at);
+}
+
+bool KioskDriver::holdUntil(const QString &objectName, const std::function<bool()> &shown, int timeoutMs) {
+    const auto item = find(objectName);
+    if (!item || !item->enabled)
+        return false;
+    const QPointF at = item->box.center();
+    if (!press("press", at))
+        return false;
+    const bool done = QTest::qWaitFor(shown, timeoutMs);
+    return press("release", at) && done;
 }
 
 bool KioskDriver::flick(const QString &objectName, double dx, double dy) {
@@ -261,7 +279,8 @@ QJsonArray KioskDriver::backendOrders() {
     get.setRawHeader("Authorization", kToken);
     get.setTransferTimeout(kRequestMs);
     QNetworkReply *reply = network.get(get);
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, kRequestMs + 1000);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kRequestMs + 1000))
+        m_why = u"the backend did not answer the order list"_s;
     const QJsonArray records = QJsonDocument::fromJson(reply->readAll()).object()[u"records"].toArray();
     reply->deleteLater();
     return records;
@@ -277,6 +296,11 @@ QStringList KioskDriver::printed(const QString &printer) {
             texts << QString::fromUtf8(file.readAll());
     }
     return texts;
+}
+
+QString KioskDriver::appFile(const QString &name) const {
+    QFile file(m_home + u"/data/Vornex/vornex/"_s + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QList<QMap<QString, QString>> KioskDriver::databaseRows(const QString &sql) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,11 +52,15 @@ public:
     bool waitGone(const QString &objectName, int timeoutMs = 8000);
     bool waitRoute(const QString &route, int timeoutMs = 8000);
     [[nodiscard]] QString route();
+    // The visible objectNames that start with the prefix, top of the window first.
+    [[nodiscard]] QStringList names(const QString &prefix = {});
     [[nodiscard]] QString textOf(const QString &objectName);
 
     // A finger on the middle of the item: down and up; held; dragged by (dx, dy) in steps.
     bool tap(const QString &objectName, int timeoutMs = 8000);
     bool longPress(const QString &objectName, int holdMs = 900);
+    // A finger held on the item until `shown` holds (a press-and-hold's result), then lifted.
+    bool holdUntil(const QString &objectName, const std::function<bool()> &shown, int timeoutMs = 10000);
     bool flick(const QString &objectName, double dx, double dy);
     // Taps "<prefix><char>" for every character; a space taps "<prefix>space".
     bool typeKeys(const QString &prefix, const QString &text);
@@ -68,6 +73,8 @@ public:
     [[nodiscard]] QJsonArray backendOrders();
     [[nodiscard]] QStringList printed(const QString &printer);
     [[nodiscard]] QList<QMap<QString, QString>> databaseRows(const QString &sql);
+    // A file of the kiosk's own folder (preferences.json, ...), as text.
+    [[nodiscard]] QString appFile(const QString &name) const;
     [[nodiscard]] QString kioskLog() const { return m_kioskLog; }
     [[nodiscard]] QString peersAddress(const QString &name) const { return m_peers.value(name); }
 

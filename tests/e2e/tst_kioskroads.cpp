@@ -29,8 +29,9 @@ namespace {
     do {                                                                                                     \
         const bool stepOk_ = (ok);                                                                           \
         const QString shotPath_ = (driver).shot(step);                                                       \
-        QVERIFY2(stepOk_, qPrintable(u"step \"%1\" failed on route %2 (screenshot %3)"_s.arg(                \
-                              QStringLiteral(step), (driver).route(), shotPath_)));                          \
+        if (!stepOk_)                                                                                        \
+            QFAIL(qPrintable(u"step \"%1\" failed on route %2 (screenshot %3); shown: %4"_s.arg(             \
+                QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s))));        \
     } while (false)
 
 // The kiosk's log must hold no QML error and no warning of its own.
@@ -49,7 +50,7 @@ QString firstProblem(const QString &log) {
 void TestKioskRoads::startsAtHomeWithControlsByName() {
     KioskDriver kiosk(u"home"_s);
     QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
     // Both order types show, as big as a finger needs, inside the 1080x1920 window.
     for (const QString &name : {u"home.eatIn"_s, u"home.takeAway"_s}) {
         const auto shown = kiosk.find(name);
@@ -66,26 +67,27 @@ void TestKioskRoads::startsAtHomeWithControlsByName() {
 void TestKioskRoads::eatInPayLater() {
     KioskDriver kiosk(u"eatIn"_s);
     QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
     ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s) || kiosk.waitRoute(u"/menu_step"_s, 1000), "menu");
     if (kiosk.route() != u"/menu")
         QSKIP("the step menu road is not driven yet; the demo store opens /menu_step");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:0"_s), "tap the first product");
+    // The rail in the menu's order: Lunch Specials, then Noodles.
+    const QStringList rail = kiosk.names(u"menu.category:"_s);
+    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
+    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:3"_s), "tap Wonton Noodle Soup");
     ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:ProductDialog"_s), "product dialog");
-    // The first value of every option the dialog shows, then a note, then confirm.
-    for (int option = 0; option < 6; ++option) {
-        const QString value = u"product.value:%1.0"_s.arg(option);
-        if (!kiosk.find(value))
-            break;
-        ROAD_STEP(kiosk, kiosk.tap(value), "choose an option");
-    }
+    // The required noodles: hand-pulled (+$1.50); a note; then confirm.
+    ROAD_STEP(kiosk, kiosk.tap(u"product.value:0.2"_s), "choose hand-pulled noodles");
     if (!kiosk.find(u"product.note"_s))
         QSKIP("the product dialog shows no product.note field");
     ROAD_STEP(kiosk, kiosk.tap(u"product.note"_s), "open the note");
     ROAD_STEP(kiosk, kiosk.waitFor(u"keyboard.key:a"_s), "keyboard");
     ROAD_STEP(kiosk, kiosk.typeKeys(u"keyboard.key:"_s, u"no ice"_s), "type the note");
-    ROAD_STEP(kiosk, kiosk.tap(u"keyboard.return"_s), "close the keyboard");
+    ROAD_STEP(kiosk, kiosk.tap(u"textEditing.close"_s), "close the keyboard");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:TextEditingDialog"_s), "note kept");
+    QCOMPARE(kiosk.textOf(u"product.confirm"_s), u"($18.4) ADD"_s);
     ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
     ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
@@ -106,7 +108,7 @@ void TestKioskRoads::takeAwayByCard() {
     KioskDriver::Options options;
     options.cardOutcome = outcome;
     QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
     ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s) || kiosk.waitRoute(u"/menu_step"_s, 1000), "menu");
     QSKIP("the card terminal dialogs are not merged: no Termbridge payment screen to drive");
@@ -124,16 +126,56 @@ void TestKioskRoads::localModeOrderReachesTheStation() {
 void TestKioskRoads::staffLongPressPinSettings() {
     KioskDriver kiosk(u"staff"_s);
     QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
-    ROAD_STEP(kiosk, kiosk.longPress(u"home.logo"_s), "long press the logo");
-    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:PincodeDialog"_s), "PIN pad");
-    QSKIP("the demo kiosk's staff PIN is not known to the test; history, reprint and the printer "
-          "page are not merged");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
+    // With the store open, staff come in through the menu's logo, held down.
+    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    // No PIN yet: the hold opens the settings straight away.
+    ROAD_STEP(kiosk, kiosk.holdUntil(u"menu.logo"_s, [&] { return kiosk.route() == u"/setting"; }),
+              "hold the logo");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/setting"_s), "/setting");
+    // A settings change: a staff PIN, kept only in protected form.
+    ROAD_STEP(kiosk, kiosk.tap(u"setting.entry.pincode"_s), "tap the PIN entry");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:PincodeDialog"_s), "PIN pad to set");
+    ROAD_STEP(kiosk, kiosk.typeKeys(u"pin.key:"_s, u"2580"_s), "type the new PIN");
+    if (kiosk.find(u"pin.ok"_s))
+        ROAD_STEP(kiosk, kiosk.tap(u"pin.ok"_s), "confirm the new PIN");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:PincodeDialog"_s), "PIN set");
+    const QString preferences = kiosk.appFile(u"preferences.json"_s);
+    QVERIFY2(!preferences.isEmpty(), "the kiosk's preferences file is missing");
+    QVERIFY2(!preferences.contains(u"2580"_s), "the staff PIN is stored in clear");
+
+    // Back in the menu, the hold now asks for the PIN: a wrong one is refused, the right one opens.
+    ROAD_STEP(kiosk, kiosk.tap(u"setting.back"_s), "leave the settings");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu again");
+    ROAD_STEP(
+        kiosk,
+        kiosk.holdUntil(u"menu.logo"_s, [&] { return kiosk.find(u"dialog:PincodeDialog"_s).has_value(); }),
+        "hold the logo again");
+    ROAD_STEP(kiosk, kiosk.typeKeys(u"pin.key:"_s, u"1111"_s), "type a wrong PIN");
+    if (kiosk.find(u"pin.ok"_s))
+        ROAD_STEP(kiosk, kiosk.tap(u"pin.ok"_s), "confirm the wrong PIN");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"pin.invalid"_s), "wrong PIN shown");
+    QCOMPARE(kiosk.route(), u"/menu"_s);
+    for (int i = 0; i < 4 && kiosk.find(u"pin.delete"_s); ++i)
+        QVERIFY(kiosk.tap(u"pin.delete"_s));
+    ROAD_STEP(kiosk, kiosk.typeKeys(u"pin.key:"_s, u"2580"_s), "type the right PIN");
+    if (kiosk.find(u"pin.ok"_s))
+        ROAD_STEP(kiosk, kiosk.tap(u"pin.ok"_s), "confirm the right PIN");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/setting"_s), "/setting through the PIN");
+
+    ROAD_STEP(kiosk, kiosk.tap(u"setting.entry.history"_s), "tap history");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/history"_s), "/history");
+    if (!kiosk.find(u"history.list"_s))
+        QSKIP("the history page (history, reprint) and the printer page with its test print are not "
+              "merged: /history and /printing are placeholders");
 }
 
 void TestKioskRoads::inactivityReturnsHomeFromTheCart() {
-    QSKIP("the inactivity time-outs read no test time scale, so the road would wait real minutes");
+    QSKIP("the inactivity count (TimeoutRouteObserver, 120 ticks) takes an injectable tick, but the root "
+          "builds it with the 1 s default and offers no way to pass a scaled one: the road would wait "
+          "two real minutes");
 }
 
-QTEST_MAIN(TestKioskRoads)
+QTEST_GUILESS_MAIN(TestKioskRoads)
 #include "tst_kioskroads.moc"
