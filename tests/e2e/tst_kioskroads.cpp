@@ -13,7 +13,7 @@ class TestKioskRoads : public QObject {
     Q_OBJECT
 private slots:
     void startsAtHomeWithControlsByName();
-    void eatInPayLater();
+    void eatInWithOptionsAndNote();
     void takeAwayByCard_data();
     void takeAwayByCard();
     void offlineOrdersReachTheBackendOnceInOrder();
@@ -30,8 +30,20 @@ namespace {
         const bool stepOk_ = (ok);                                                                           \
         const QString shotPath_ = (driver).shot(step);                                                       \
         if (!stepOk_)                                                                                        \
-            QFAIL(qPrintable(u"step \"%1\" failed on route %2 (screenshot %3); shown: %4"_s.arg(             \
-                QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s))));        \
+            QFAIL(qPrintable(                                                                                \
+                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
+                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
+                    (driver).kioskLog().right(1500))));                                                      \
+    } while (false)
+
+// Compares one fact of a road; the message names it with both values.
+#define ROAD_COMPARE(what, actual, expected)                                                                 \
+    do {                                                                                                     \
+        const auto actual_ = (actual);                                                                       \
+        const auto expected_ = (expected);                                                                   \
+        if (!(actual_ == expected_))                                                                         \
+            QFAIL(qPrintable(u"%1: expected %2, got %3"_s.arg(                                               \
+                QStringLiteral(what), QVariant(expected_).toString(), QVariant(actual_).toString())));       \
     } while (false)
 
 // The kiosk's log must hold no QML error and no warning of its own.
@@ -64,7 +76,7 @@ void TestKioskRoads::startsAtHomeWithControlsByName() {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
-void TestKioskRoads::eatInPayLater() {
+void TestKioskRoads::eatInWithOptionsAndNote() {
     KioskDriver kiosk(u"eatIn"_s);
     QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
@@ -92,8 +104,31 @@ void TestKioskRoads::eatInPayLater() {
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
     ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    QSKIP("the cart's payment tiles are named by position (cart.tile:<index>) and carry no text: "
-          "the pay-later tile cannot be told from the card tile");
+    // The demo store offers no pay-later tile; the QR tile (the fourth) places the order first.
+    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:3"_s), "QR tile");
+    QJsonArray orders;
+    QVERIFY(QTest::qWaitFor([&] { return !(orders = kiosk.backendOrders()).isEmpty(); }, 8000));
+    ROAD_COMPARE("orders at the backend", orders.size(), 1);
+    const QJsonObject order = orders.first().toObject();
+    ROAD_COMPARE("order type", order[u"type"].toString(), u"DINEIN"_s);
+    ROAD_COMPARE("order total (cents)", order[u"amount"].toInteger(), 1840);
+    const QJsonArray items = order[u"items"].toArray();
+    ROAD_COMPARE("order lines", items.size(), 1);
+    const QJsonObject line = items.first().toObject();
+    ROAD_COMPARE("line product", line[u"product"][u"name"].toString(), u"Wonton Noodle Soup"_s);
+    ROAD_COMPARE("line note", line[u"note"].toString(), u"no ice"_s);
+    const QJsonArray options = line[u"options"].toArray();
+    ROAD_COMPARE("line options", options.size(), 1);
+    ROAD_COMPARE("chosen noodles", options.first()[u"selections"][0][u"name"].toString(),
+                 u"Hand-pulled noodles"_s);
+    // The kiosk's own row of it.
+    const auto rows = kiosk.databaseRows(u"SELECT uuid, type, amount FROM orders"_s);
+    QVERIFY2(rows.size() == 1, qPrintable(kiosk.why() + u" orders rows: "_s + QString::number(rows.size())));
+    ROAD_COMPARE("database order uuid", rows.first().value(u"uuid"_s), order[u"uuid"].toString());
+    ROAD_COMPARE("database order total", rows.first().value(u"amount"_s), u"1840"_s);
+    if (!kiosk.waitFor(u"dialog:QrCodePayDialog"_s, 3000))
+        QSKIP("the QR payment dialog (QrCodePayDialog) is not merged: the road stops at the placed, unpaid "
+              "order; pay later is not offered by the demo store's tiles");
 }
 
 void TestKioskRoads::takeAwayByCard_data() {

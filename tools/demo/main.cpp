@@ -140,7 +140,8 @@ int main(int argc, char *argv[]) {
     }
 
     if (const QString seed = p.value(QStringLiteral("seed-kiosk")); !seed.isEmpty()) {
-        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address()))
+        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address(), receipt.port(),
+                                 kitchen.port()))
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
     }
     if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
