@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMouseEvent>
@@ -76,6 +77,16 @@ QByteArray TestControl::answer(const QByteArray &line) {
     const QString rest = space < 0 ? QString() : QString::fromUtf8(line.mid(space + 1));
     if (verb == "find")
         return find(rest);
+    if (verb == "keys") {
+        // A hardware keyboard (or a scanner's wedge) typing into the focused field.
+        for (const QChar c : rest) {
+            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(m_window, &down);
+            QCoreApplication::sendEvent(m_window, &up);
+        }
+        return "ok";
+    }
     if (verb == "names")
         return names(rest);
     if (verb == "route")

@@ -16,6 +16,7 @@ class QQuickWindow;
 //                          (the topmost visible item with that name, in window coordinates)
 //   press|move|release <x> <y>   -> "ok"   (a finger, as mouse events on the window)
 //   names <prefix>      -> ["..", ..] the visible items whose objectName starts so
+//   keys <text>         -> "ok"   (typed by a hardware keyboard into the focused field)
 //   route               -> the navigator's current route
 //   shot <path>         -> "ok" or "error"
 // Only a local socket (a file the kiosk's user owns), never a network address.

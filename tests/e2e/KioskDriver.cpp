@@ -262,6 +262,10 @@ bool KioskDriver::typeKeys(const QString &prefix, const QString &text) {
     return true;
 }
 
+bool KioskDriver::typeHardware(const QString &text) {
+    return request("keys " + text.toUtf8()) == "ok";
+}
+
 QString KioskDriver::shot(const QString &step) {
     const QString dir = QStringLiteral(E2E_SHOTS_DIR);
     QDir().mkpath(dir);

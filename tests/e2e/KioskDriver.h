@@ -65,6 +65,9 @@ public:
     // Taps "<prefix><char>" for every character; a space taps "<prefix>space".
     bool typeKeys(const QString &prefix, const QString &text);
 
+    // Text typed by a hardware keyboard into the field that has the focus.
+    bool typeHardware(const QString &text);
+
     // The window as a picture, $BUILD_DIR/e2e/<test>-<nn>-<step>.png.
     QString shot(const QString &step);
 

@@ -143,10 +143,40 @@ void TestKioskRoads::takeAwayByCard() {
     KioskDriver::Options options;
     options.cardOutcome = outcome;
     QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
     ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s) || kiosk.waitRoute(u"/menu_step"_s, 1000), "menu");
-    QSKIP("the card terminal dialogs are not merged: no Termbridge payment screen to drive");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    const QStringList rail = kiosk.names(u"menu.category:"_s);
+    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
+    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
+    // Zha Jiang Noodles, $15.90, no options: straight into the cart.
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:4"_s), "tap Zha Jiang Noodles");
+    if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
+        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    // The name fields have no on-screen keyboard: a hardware keyboard types into them.
+    const bool askedNames = kiosk.find(u"cart.firstName"_s).has_value();
+    if (askedNames) {
+        ROAD_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
+        ROAD_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
+    }
+    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:0"_s), "card tile");
+    QJsonArray orders;
+    QVERIFY(QTest::qWaitFor([&] { return !(orders = kiosk.backendOrders()).isEmpty(); }, 8000));
+    ROAD_COMPARE("orders at the backend", orders.size(), 1);
+    const QJsonObject order = orders.first().toObject();
+    ROAD_COMPARE("order type", order[u"type"].toString(), u"TAKEAWAY"_s);
+    if (askedNames) {
+        ROAD_COMPARE("first name", order[u"firstname"].toString(), u"Mei"_s);
+        ROAD_COMPARE("last name", order[u"lastname"].toString(), u"Chen"_s);
+    }
+    ROAD_COMPARE("order total (cents)", order[u"amount"].toInteger(), 1590);
+    if (!askedNames)
+        qInfo("the demo store's cart asks no names for take-away");
+    QSKIP("the card terminal dialogs are not merged and the seeded kiosk is not paired with the demo "
+          "terminal (the kiosk logs \"Card terminal status 0 ready false\"): no card payment to drive");
 }
 
 void TestKioskRoads::offlineOrdersReachTheBackendOnceInOrder() {
