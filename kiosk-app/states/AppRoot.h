@@ -118,8 +118,8 @@ private:
     Overlay m_overlay;
     AppUiServices m_ui;
     TimeoutRouteObserver m_timeoutObserver;
-    WindowOrientation m_orientation;
     PinAttemptGuard m_pinAttemptGuard;
+    WindowOrientation m_orientation;
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<Services> m_services;

@@ -29,6 +29,11 @@ const RouteEntry kRoutes[] = {
 const DialogEntry kDialogs[] = {
     {"MessageDialog", "components/MessageDialog.qml"},
     {"NoNetworkDialog", "routes/home/NoNetworkDialog.qml"},
+    {"AssignTableDialog", "components/staff/AssignTableDialog.qml"},
+    {"AssignMenuDialog", "components/staff/AssignMenuDialog.qml"},
+    {"MenuViewDialog", "components/staff/MenuViewDialog.qml"},
+    {"ThemeDialog", "components/staff/ThemeDialog.qml"},
+    {"ConnectionStatusDialog", "components/staff/ConnectionStatusDialog.qml"},
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
