@@ -90,6 +90,7 @@ bool startLoaded(ScreenHarness &h) {
                                                      {u"name"_s, u"Drinks"_s},
                                                      {u"sortOrder"_s, 1},
                                                      {u"products"_s, QJsonArray{products().at(3)}}}}}}));
+    h.backend().on("GET", u"/store/s1/order/pageList"_s, FakeReply::records({}));
     runTask(h.root().appState()->fetchStoreDetail(u"s1"_s));
     return h.root().appState()->storeDetail().has_value();
 }

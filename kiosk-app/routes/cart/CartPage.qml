@@ -59,6 +59,7 @@ Rectangle {
                 anchors.right: empty.left
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
+                width: 260
                 height: 72
                 outlined: true
                 text: Tr.byKey("addMore")

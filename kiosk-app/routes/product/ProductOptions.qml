@@ -191,7 +191,7 @@ Item {
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
                                 font.bold: tabHeader.modelData.invalid
-                                color: tabHeader.modelData.invalid ? "red" : (tabHeader.current ? editor.lightText : "white")
+                                color: tabHeader.modelData.invalid ? "red" : (tabHeader.current ? Qt.rgba(0, 0, 0, 0.54) : "white")
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
