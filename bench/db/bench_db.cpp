@@ -1,7 +1,9 @@
 // Times the database's hot paths against plain SQLite: committing one order with five lines and
-// its sync job, and the order history's query for one day. Prints medians and ratios.
+// its sync job, the order history's query for one day, and that day from the database read to the
+// history page's list model. Prints medians and ratios.
 #include "db/AppDatabase.h"
 #include "models/Product.h"
+#include "routes/history/HistoryState.h"
 
 #include <sqlite3.h>
 
@@ -230,6 +232,33 @@ void benchHistory(const QString &dir, int total, int perDay, int rounds) {
                 total, qlonglong(found), rounds, median(ms));
 }
 
+// The history page's whole load of a busy day: the query, the filters and the tiles of its model.
+void benchHistoryModel(const QString &dir, int total, int perDay, int rounds) {
+    const QString path = dir + u"/history-model-%1.sqlite"_s.arg(perDay);
+    AppDatabase db(path);
+    (void)db.getPendingSyncJobs();
+    const QDate firstDay = QDate::currentDate().addDays(-(total / perDay));
+    {
+        RawWriter raw(path);
+        raw.fill(total, QDateTime(firstDay, QTime(7, 0)), perDay);
+    }
+    HistoryPeers peers;
+    peers.database = &db;
+    peers.clock = [firstDay] {
+        return QDateTime(firstDay, QTime(12, 0));
+    };
+    HistoryState history(peers);
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int i = 0; i < rounds; ++i) {
+        t.start();
+        history.refresh();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("day's history into the page's list model (%d rows, median of %d): %8.3f ms (goal <= 30)\n",
+                history.orders()->rowCount(), rounds, median(ms));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -240,5 +269,6 @@ int main(int argc, char **argv) {
     benchCommit(tmp.path(), 300);
     benchHistory(tmp.path(), 10000, 500, 21);
     benchHistory(tmp.path(), 10000, 10000, 21);
+    benchHistoryModel(tmp.path(), 10000, 500, 21);
     return 0;
 }

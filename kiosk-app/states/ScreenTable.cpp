@@ -15,10 +15,10 @@ const RouteEntry kRoutes[] = {
     {"/menu", "routes/menu/MenuPage.qml", {}},
     {"/menu_step", "routes/step/StepMenu.qml", {}},
     {"/cart", "routes/cart/CartPage.qml", {}},
-    {"/printing", kPlaceholder, {}},
+    {"/printing", "routes/printing/PrinterPage.qml", {}},
     {"/eftposSetting", kPlaceholder, {}},
     {"/order_failed", "routes/order/OrderFailed.qml", {}},
-    {"/history", kPlaceholder, {}},
+    {"/history", "routes/history/HistoryPage.qml", {}},
     {"/category", "routes/step/StepCategory.qml", QMetaType::fromType<CategoryArguments>()},
     {"/product", "routes/step/StepProduct.qml", QMetaType::fromType<ProductArguments>()},
     {"/order_complete", "routes/order/OrderCompleted.qml", QMetaType::fromType<OrderCompleteArguments>()},
@@ -39,6 +39,9 @@ const DialogEntry kDialogs[] = {
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
     {"ProductDialog", "routes/product/ProductDialog.qml"},
     {"TableScanDialog", "routes/cart/TableScanDialog.qml"},
+    {"DatePickerDialog", "components/history/DatePickerDialog.qml"},
+    {"PrinterEditDialog", "components/print/PrinterEditDialog.qml"},
+    {"PrinterManuallyAddedDialog", "components/print/PrinterManuallyAddedDialog.qml"},
 };
 } // namespace
 
