@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUrl>
 
@@ -49,6 +50,15 @@ bool KioskDriver::start(const Options &options) {
     m_home = testsupport::makeTempDir();
     const QString appSupport = m_home + u"/data/Vornex/vornex"_s;
     const QString config = m_home + u"/demo.json"_s;
+    QString receiptAt = u"127.0.0.1:0"_s;
+    QString kitchenAt = u"127.0.0.1:0"_s;
+    if (options.printersOn9100) {
+        // Loopback addresses of this run alone, so parallel runs do not meet on 9100.
+        const quint32 pick = QRandomGenerator::global()->bounded(1u, 250u);
+        const quint32 second = QRandomGenerator::global()->bounded(1u, 250u);
+        receiptAt = u"127.%1.%2.2:9100"_s.arg(pick).arg(second);
+        kitchenAt = u"127.%1.%2.3:9100"_s.arg(pick).arg(second);
+    }
     m_peersProcess = std::make_unique<QProcess>();
     m_peersProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_peersProcess->start(QStringLiteral(PEERS_BINARY), {u"--backend-port"_s,
@@ -60,9 +70,9 @@ bool KioskDriver::start(const Options &options) {
                                                          u"--station-port"_s,
                                                          u"0"_s,
                                                          u"--receipt-printer"_s,
-                                                         u"127.0.0.1:0"_s,
+                                                         receiptAt,
                                                          u"--kitchen-printer"_s,
-                                                         u"127.0.0.1:0"_s,
+                                                         kitchenAt,
                                                          u"--prints"_s,
                                                          m_home + u"/prints"_s,
                                                          u"--card-outcome"_s,

@@ -59,6 +59,35 @@ QString firstProblem(const QString &log) {
 
 } // namespace
 
+// Eat In: Wonton Noodle Soup with its required noodles (hand-pulled, +$1.50) and the note "no ice",
+// $18.40, through the cart to the QR tile, which places the order (the demo store offers no
+// pay-later tile). A caller checks QTest::currentTestFailed() afterwards.
+namespace {
+void orderWontonSoup(KioskDriver &kiosk) {
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    // The rail in the menu's order: Lunch Specials, then Noodles.
+    const QStringList rail = kiosk.names(u"menu.category:"_s);
+    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
+    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:3"_s), "tap Wonton Noodle Soup");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:ProductDialog"_s), "product dialog");
+    ROAD_STEP(kiosk, kiosk.tap(u"product.value:0.2"_s), "choose hand-pulled noodles");
+    ROAD_STEP(kiosk, kiosk.tap(u"product.note"_s), "open the note");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"keyboard.key:a"_s), "keyboard");
+    ROAD_STEP(kiosk, kiosk.typeKeys(u"keyboard.key:"_s, u"no ice"_s), "type the note");
+    ROAD_STEP(kiosk, kiosk.tap(u"textEditing.close"_s), "close the keyboard");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:TextEditingDialog"_s), "note kept");
+    ROAD_COMPARE("product button", kiosk.textOf(u"product.confirm"_s), u"($18.4) ADD"_s);
+    ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:3"_s), "QR tile");
+}
+} // namespace
+
 void TestKioskRoads::startsAtHomeWithControlsByName() {
     KioskDriver kiosk(u"home"_s);
     QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
@@ -79,33 +108,9 @@ void TestKioskRoads::startsAtHomeWithControlsByName() {
 void TestKioskRoads::eatInWithOptionsAndNote() {
     KioskDriver kiosk(u"eatIn"_s);
     QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
-    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s) || kiosk.waitRoute(u"/menu_step"_s, 1000), "menu");
-    if (kiosk.route() != u"/menu")
-        QSKIP("the step menu road is not driven yet; the demo store opens /menu_step");
-    // The rail in the menu's order: Lunch Specials, then Noodles.
-    const QStringList rail = kiosk.names(u"menu.category:"_s);
-    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:3"_s), "tap Wonton Noodle Soup");
-    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:ProductDialog"_s), "product dialog");
-    // The required noodles: hand-pulled (+$1.50); a note; then confirm.
-    ROAD_STEP(kiosk, kiosk.tap(u"product.value:0.2"_s), "choose hand-pulled noodles");
-    if (!kiosk.find(u"product.note"_s))
-        QSKIP("the product dialog shows no product.note field");
-    ROAD_STEP(kiosk, kiosk.tap(u"product.note"_s), "open the note");
-    ROAD_STEP(kiosk, kiosk.waitFor(u"keyboard.key:a"_s), "keyboard");
-    ROAD_STEP(kiosk, kiosk.typeKeys(u"keyboard.key:"_s, u"no ice"_s), "type the note");
-    ROAD_STEP(kiosk, kiosk.tap(u"textEditing.close"_s), "close the keyboard");
-    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:TextEditingDialog"_s), "note kept");
-    QCOMPARE(kiosk.textOf(u"product.confirm"_s), u"($18.4) ADD"_s);
-    ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    // The demo store offers no pay-later tile; the QR tile (the fourth) places the order first.
-    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:3"_s), "QR tile");
+    orderWontonSoup(kiosk);
+    if (QTest::currentTestFailed())
+        return;
     QJsonArray orders;
     QVERIFY(QTest::qWaitFor([&] { return !(orders = kiosk.backendOrders()).isEmpty(); }, 8000));
     ROAD_COMPARE("orders at the backend", orders.size(), 1);
@@ -190,12 +195,21 @@ void TestKioskRoads::localModeOrderReachesTheStation() {
 
 void TestKioskRoads::staffLongPressPinSettings() {
     KioskDriver kiosk(u"staff"_s);
-    QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
-    // With the store open, staff come in through the menu's logo, held down.
-    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
+    KioskDriver::Options options;
+    options.printersOn9100 = true;
+    QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
+    // An order first, for the history to show and reprint.
+    orderWontonSoup(kiosk);
+    if (QTest::currentTestFailed())
+        return;
+    QJsonArray orders;
+    QVERIFY(QTest::qWaitFor([&] { return !(orders = kiosk.backendOrders()).isEmpty(); }, 8000));
+    const QString orderUuid = orders.first()[u"uuid"].toString();
+    ROAD_STEP(kiosk, kiosk.tap(u"cart.addMore"_s), "back to the menu");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
-    // No PIN yet: the hold opens the settings straight away.
+
+    // With the store open, staff come in through the menu's logo, held down. No PIN yet: the hold
+    // opens the settings straight away.
     ROAD_STEP(kiosk, kiosk.holdUntil(u"menu.logo"_s, [&] { return kiosk.route() == u"/setting"; }),
               "hold the logo");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/setting"_s), "/setting");
@@ -221,7 +235,7 @@ void TestKioskRoads::staffLongPressPinSettings() {
     if (kiosk.find(u"pin.ok"_s))
         ROAD_STEP(kiosk, kiosk.tap(u"pin.ok"_s), "confirm the wrong PIN");
     ROAD_STEP(kiosk, kiosk.waitFor(u"pin.invalid"_s), "wrong PIN shown");
-    QCOMPARE(kiosk.route(), u"/menu"_s);
+    ROAD_COMPARE("route after a wrong PIN", kiosk.route(), u"/menu"_s);
     for (int i = 0; i < 4 && kiosk.find(u"pin.delete"_s); ++i)
         QVERIFY(kiosk.tap(u"pin.delete"_s));
     ROAD_STEP(kiosk, kiosk.typeKeys(u"pin.key:"_s, u"2580"_s), "type the right PIN");
@@ -229,11 +243,32 @@ void TestKioskRoads::staffLongPressPinSettings() {
         ROAD_STEP(kiosk, kiosk.tap(u"pin.ok"_s), "confirm the right PIN");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/setting"_s), "/setting through the PIN");
 
+    // The printer page's test print reaches the receipt printer.
+    ROAD_STEP(kiosk, kiosk.tap(u"setting.entry.printing"_s), "tap printing");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/printing"_s), "/printing");
+    const qsizetype receiptsBefore = kiosk.printed(u"receipt"_s).size();
+    ROAD_STEP(kiosk, kiosk.tap(u"printing.test:0"_s), "test print");
+    QVERIFY2(QTest::qWaitFor([&] { return kiosk.printed(u"receipt"_s).size() > receiptsBefore; }, 8000),
+             qPrintable(u"no test page reached the receipt printer; kiosk log: "_s +
+                        kiosk.kioskLog().right(1500)));
+    ROAD_STEP(kiosk, kiosk.tap(u"printing.back"_s), "leave printing");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/setting"_s), "/setting after printing");
+
+    // The history shows the order; a reprint sends its receipt again.
     ROAD_STEP(kiosk, kiosk.tap(u"setting.entry.history"_s), "tap history");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/history"_s), "/history");
-    if (!kiosk.find(u"history.list"_s))
-        QSKIP("the history page (history, reprint) and the printer page with its test print are not "
-              "merged: /history and /printing are placeholders");
+    ROAD_STEP(kiosk, kiosk.tap(u"history.order:"_s + orderUuid), "open the order");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"orderCard.reprint"_s), "order card");
+    ROAD_COMPARE("history card total", kiosk.textOf(u"orderCard.total"_s), u"Total: $18.4"_s);
+    const QStringList before = kiosk.printed(u"receipt"_s);
+    ROAD_STEP(kiosk, kiosk.tap(u"orderCard.reprint"_s), "reprint");
+    QVERIFY2(QTest::qWaitFor([&] { return kiosk.printed(u"receipt"_s).size() > before.size(); }, 8000),
+             "the reprint reached no printer");
+    const QString receipt = kiosk.printed(u"receipt"_s).constLast();
+    QVERIFY2(receipt.contains(u"Wonton Noodle Soup"_s),
+             qPrintable(u"reprinted receipt lacks the product:\n"_s + receipt));
+    QVERIFY2(receipt.contains(u"18.40"_s),
+             qPrintable(u"reprinted receipt total: expected 18.40 in\n"_s + receipt));
 }
 
 void TestKioskRoads::inactivityReturnsHomeFromTheCart() {

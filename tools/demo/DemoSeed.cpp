@@ -11,13 +11,12 @@
 
 namespace {
 
-CustomerPrinter networkPrinter(const QString &name, const QString &address, quint16 port,
-                               QList<PrintType> types) {
+CustomerPrinter networkPrinter(const QString &name, const QString &address, QList<PrintType> types) {
     CustomerPrinter p;
     p.name = name;
     p.type = PrinterType::network;
     p.ipAddress = address;
-    p.port = port;
+    p.port = 9100;
     p.printNoZoneItems = true;
     p.printKitchenOrderSplitItem = false;
     p.printerMode = PrinterMode::RECEIPT;
@@ -31,7 +30,7 @@ CustomerPrinter networkPrinter(const QString &name, const QString &address, quin
 namespace DemoSeed {
 
 bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, const QString &receiptPrinter,
-               const QString &kitchenPrinter, quint16 receiptPort, quint16 kitchenPort) {
+               const QString &kitchenPrinter) {
     if (!QDir().mkpath(appSupport))
         return false;
     Preferences prefs(appSupport + QStringLiteral("/preferences.json"));
@@ -45,10 +44,9 @@ bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, cons
     for (const QJsonValue &z : restaurant.printZones())
         zones << PrintZone{z.toObject().value(QLatin1String("uuid")).toString(),
                            z.toObject().value(QLatin1String("name")).toString()};
-    CustomerPrinter receipt = networkPrinter(QStringLiteral("Front counter"), receiptPrinter, receiptPort,
+    CustomerPrinter receipt = networkPrinter(QStringLiteral("Front counter"), receiptPrinter,
                                              {PrintType::INVOICE, PrintType::EFTPOS});
-    CustomerPrinter kitchen =
-        networkPrinter(QStringLiteral("Kitchen"), kitchenPrinter, kitchenPort, {PrintType::ORDER});
+    CustomerPrinter kitchen = networkPrinter(QStringLiteral("Kitchen"), kitchenPrinter, {PrintType::ORDER});
     kitchen.printZones = zones;
     prefs.setString(QString::fromLatin1(PrinterState::kPreferenceKey),
                     QString::fromUtf8(PersistPrintingData{{receipt, kitchen}}.toJson().toJson()));

@@ -8,8 +8,8 @@ class DemoRestaurant;
 // the file secret store, store id in the preferences) with the two demo printers and the demo
 // station's address configured.
 namespace DemoSeed {
-// `appSupport` is the kiosk's application-support folder; the printers listen on the given
-// addresses and ports. Returns false when a file could not be written.
+// `appSupport` is the kiosk's application-support folder. Returns false when a file could not be
+// written.
 bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, const QString &receiptPrinter,
-               const QString &kitchenPrinter, quint16 receiptPort = 9100, quint16 kitchenPort = 9100);
+               const QString &kitchenPrinter);
 } // namespace DemoSeed

@@ -140,8 +140,7 @@ int main(int argc, char *argv[]) {
     }
 
     if (const QString seed = p.value(QStringLiteral("seed-kiosk")); !seed.isEmpty()) {
-        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address(), receipt.port(),
-                                 kitchen.port()))
+        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address()))
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
     }
     if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
