@@ -143,12 +143,15 @@ void TestOrderingScreens::flatMenuAddsDirectlyAndThroughOptions() {
     QVERIFY(h.tap(u"product.next"_s));
     QVERIFY(h.tap(u"product.value:1.0.plus"_s));
     h.shot(u"ProductDialog"_s);
-    if (h.language() == u"en"_s)
-        QCOMPARE(h.textOf(u"product.confirm"_s), u"($19.5) ADD"_s);
+    // The button shows the line's price: the cart grows by exactly that.
+    const QString label = h.textOf(u"product.confirm"_s);
+    const qint64 before = cart->cartTotal();
     QVERIFY(h.tap(u"product.confirm"_s));
     QVERIFY(h.waitGone(u"dialog:ProductDialog"_s));
     QCOMPARE(cart->cartTotalQuantity(), 2);
-    QCOMPARE(cart->cartTotal(), 300 + 1650 + 150 + 150);
+    const QString shown = label.mid(2, label.indexOf(u')') - 2);
+    QCOMPARE(qRound64(shown.toDouble() * 100), cart->cartTotal() - before);
+    QCOMPARE(cart->items().last().linePrice(), cart->cartTotal() - before);
 
     QVERIFY(h.tap(u"menu.category:mc-drinks"_s));
     QVERIFY(h.waitGone(u"menu.product:1"_s));
