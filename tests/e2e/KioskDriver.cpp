@@ -224,17 +224,6 @@ bool KioskDriver::tap(const QString &objectName, int timeoutMs) {
     return press("press", at) && press("release", at);
 }
 
-bool KioskDriver::longPress(const QString &objectName, int holdMs) {
-    const auto shown = find(objectName);
-    if (!shown || !shown->enabled)
-        return false;
-    const QPointF at = shown->box.center();
-    if (!press("press", at))
-        return false;
-    QTest::qWait(holdMs); // a press-and-hold is a held finger, by its nature timed
-    return press("release", at);
-}
-
 bool KioskDriver::holdUntil(const QString &objectName, const std::function<bool()> &shown, int timeoutMs) {
     const auto item = find(objectName);
     if (!item || !item->enabled)
@@ -256,7 +245,7 @@ bool KioskDriver::flick(const QString &objectName, double dx, double dy) {
     constexpr int kSteps = 8;
     for (int i = 0; i < kSteps; ++i) {
         at += QPointF(dx / kSteps, dy / kSteps);
-        QTest::qWait(16);
+        QTest::qWait(16); // one frame: the flick's speed comes from the time between moves
         if (!press("move", at))
             return false;
     }

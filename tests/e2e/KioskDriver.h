@@ -59,9 +59,9 @@ public:
     [[nodiscard]] QStringList names(const QString &prefix = {});
     [[nodiscard]] QString textOf(const QString &objectName);
 
-    // A finger on the middle of the item: down and up; held; dragged by (dx, dy) in steps.
+    // A finger on the middle of the item: down and up; held until something shows; dragged by
+    // (dx, dy) in steps a frame apart, so the view sees a flick's speed.
     bool tap(const QString &objectName, int timeoutMs = 8000);
-    bool longPress(const QString &objectName, int holdMs = 900);
     // A finger held on the item until `shown` holds (a press-and-hold's result), then lifted.
     bool holdUntil(const QString &objectName, const std::function<bool()> &shown, int timeoutMs = 10000);
     bool flick(const QString &objectName, double dx, double dy);
