@@ -4,7 +4,6 @@
 #include "utils/ui/Navigator.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,7 +43,7 @@ bool TestControl::listenFromEnvironment() {
     const QString path = qEnvironmentVariable("VORNEX_TEST_CONTROL");
     if (path.isEmpty())
         return true;
-    QFile::remove(path);
+    QLocalServer::removeServer(path); // a socket left by an earlier run
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path))
