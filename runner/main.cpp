@@ -1,4 +1,5 @@
 #include "TermbridgeCApi.h"
+#include "TestControl.h"
 #include "db/AppDatabase.h"
 #include "host/EmbedderHost.h"
 #include "payspi/client/Payspi.h"
@@ -86,6 +87,17 @@ int main(int argc, char *argv[]) {
     if (engine.rootObjects().isEmpty())
         return 1;
     root->attachWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
+    // Test tooling only: a local control socket, and the portrait size the offscreen screen lacks.
+    TestControl control(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()), *root);
+    if (qEnvironmentVariableIsSet("VORNEX_TEST_CONTROL")) {
+        if (!control.listenFromEnvironment()) {
+            std::fprintf(stderr, "vornex-kiosk cannot open the test control socket\n");
+            return 2;
+        }
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        window->showNormal();
+        window->setGeometry(0, 0, 1080, 1920);
+    }
     root->start();
     QTimer::singleShot(0, &app, loadIconFont);
 
