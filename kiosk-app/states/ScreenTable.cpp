@@ -33,8 +33,6 @@ const DialogEntry kDialogs[] = {
     {"PincodeDialog", "components/pin/PincodeDialog.qml"},
     {"TextEditingDialog", "components/dialogs/TextEditingDialog.qml"},
     {"OrderingTimeoutDialog", "components/dialogs/OrderingTimeoutDialog.qml"},
-    {"ProductDialog", "routes/product/ProductDialog.qml"},
-    {"TableScanDialog", "routes/cart/TableScanDialog.qml"},
     {"DatePickerDialog", "components/history/DatePickerDialog.qml"},
     {"PrinterEditDialog", "components/print/PrinterEditDialog.qml"},
     {"PrinterManuallyAddedDialog", "components/print/PrinterManuallyAddedDialog.qml"},
