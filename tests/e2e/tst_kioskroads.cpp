@@ -205,6 +205,11 @@ void TestKioskRoads::staffLongPressPinSettings() {
     QJsonArray orders;
     QVERIFY(QTest::qWaitFor([&] { return !(orders = kiosk.backendOrders()).isEmpty(); }, 8000));
     const QString orderUuid = orders.first()[u"uuid"].toString();
+    // The order waits on its wallet code; staff leave it unpaid.
+    if (QTest::qWaitFor([&] { return bool(kiosk.find(u"dialog:QrCodePayDialog"_s)); }, 3000)) {
+        ROAD_STEP(kiosk, kiosk.tap(u"qrCodePay.cancel"_s), "leave the wallet code");
+        ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:QrCodePayDialog"_s), "wallet code closed");
+    }
     ROAD_STEP(kiosk, kiosk.tap(u"cart.addMore"_s), "back to the menu");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
 

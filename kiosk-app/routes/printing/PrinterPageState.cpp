@@ -13,6 +13,14 @@
 #include "utils/ui/UiServices.h"
 
 namespace {
+// The printer must live until its run ends: a temporary would be gone at the first suspension.
+QCoro::Task<bool> printTestWith(UiServices *ui, PrinterSnapshot snapshot, std::optional<StoreDetail> store,
+                                CustomerPrinter printer) {
+    Print print(*ui, std::move(snapshot), std::move(store));
+    const bool done = co_await print.printTest(std::move(printer));
+    co_return done;
+}
+
 PrinterPagePeers rootPeers() {
     PrinterPagePeers peers;
     AppRoot *root = AppRoot::current();
@@ -27,8 +35,8 @@ PrinterPagePeers rootPeers() {
     peers.printTest = [printers, app, ui](CustomerPrinter printer) -> QCoro::Task<bool> {
         if (!printers)
             throw std::runtime_error("no printers");
-        return Print(*ui, printers->snapshot(), app ? app->storeDetail() : std::nullopt)
-            .printTest(std::move(printer));
+        return printTestWith(ui, printers->snapshot(), app ? app->storeDetail() : std::nullopt,
+                             std::move(printer));
     };
     return peers;
 }
