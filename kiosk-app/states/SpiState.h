@@ -113,7 +113,7 @@ public:
     [[nodiscard]] const std::optional<payspi::Tenant> &tenant() const { return m_tenant; }
     [[nodiscard]] QString tenantCode() const { return m_tenant ? m_tenant->code : QString(); }
 
-    // The screen services of the purchase that runs (the spec's printing context).
+    // The screen services of the purchase that runs: its receipts print and toast through them.
     [[nodiscard]] UiServices *element() const { return m_element; }
     void setElement(UiServices *element) { m_element = element; }
 
