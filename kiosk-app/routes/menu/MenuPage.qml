@@ -144,6 +144,7 @@ Rectangle {
             delegate: Item {
                 id: cell
                 required property int index
+                required property string productId
                 required property string name
                 required property string priceText
                 required property string imageUrl
@@ -151,7 +152,7 @@ Rectangle {
                 width: grid.cellWidth
                 height: grid.cellHeight
                 ProductTile {
-                    objectName: "menu.product:" + cell.index
+                    objectName: "menu.product:" + cell.productId
                     anchors.fill: parent
                     anchors.margins: 8
                     name: cell.name

@@ -9,6 +9,8 @@ Item {
     property string source
     property int radius: 0
     property int iconSize: 50
+    // Image.Null without an address, Loading, Ready or Error.
+    readonly property int status: image.status
 
     Image {
         id: image

@@ -27,6 +27,7 @@ Rectangle {
         anchors.margins: 8
         spacing: 4
         NetworkPicture {
+            objectName: tile.objectName + ".picture"
             visible: tile.showPhoto
             width: parent.width
             height: tile.showPhoto ? (parent.height - 8) * 0.7 : 0
