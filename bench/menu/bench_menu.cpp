@@ -76,6 +76,11 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+int fail(const char *why) {
+    std::fprintf(stderr, "bench_menu: %s\n", why);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -110,11 +115,12 @@ int main(int argc, char *argv[]) {
     backend.on("GET", u"/store/s1/menu/menu-1"_s, FakeReply::json({{u"menuCategories"_s, menuCategories}}));
     runTask(h.root().appState()->fetchStoreDetail(u"s1"_s));
     if (!h.showRoute(u"/home"_s))
-        return 1;
+        return fail("no home screen");
+    // p-49 has the highest sort order of the first category: its tile is the first one shown.
     // The first push loads the menu; the measured pushes find it loaded, as every later customer does.
     h.root().navigator()->pushNamed(u"/menu"_s);
-    if (!h.waitForItem(u"menu.product:p-0"_s, 30000))
-        return 1;
+    if (!h.waitForItem(u"menu.product:p-49"_s, 30000))
+        return fail("the menu did not show");
 
     QQuickWindow *window = h.window();
     auto gridOf = [&h]() {
@@ -124,13 +130,13 @@ int main(int argc, char *argv[]) {
     for (int i = 0; i < pushes; ++i) {
         h.root().navigator()->pop();
         if (!h.waitForItem(u"/home"_s))
-            return 1;
+            return fail("no home screen after pop");
         QTest::qWait(200);
         QElapsedTimer t;
         bool done = false;
         double ms = 0;
         const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            QQuickItem *tile = h.item(u"menu.product:p-0"_s);
+            QQuickItem *tile = h.item(u"menu.product:p-49"_s);
             if (!done && tile && tile->isVisible()) {
                 done = true;
                 ms = double(t.nsecsElapsed()) / 1e6;
@@ -141,14 +147,14 @@ int main(int argc, char *argv[]) {
         h.waitUntil([&] { return done; }, 10000);
         QObject::disconnect(connection);
         if (!done)
-            return 1;
+            return fail("no frame with the menu");
         firstFrame.push_back(ms);
     }
 
     // Flick the grid up and down, timing each frame's work.
     QQuickItem *grid = gridOf();
     if (!grid)
-        return 1;
+        return fail("no grid");
     QTest::qWait(1000);
     std::vector<double> frames;
     QElapsedTimer frame;

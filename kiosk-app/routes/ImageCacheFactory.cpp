@@ -2,6 +2,7 @@
 
 #include "utils/PrivateFile.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlEngine>
@@ -9,17 +10,17 @@
 
 namespace {
 
-// Reads a cached copy when there is one (without asking the network again), else the network.
-class CachingManager : public QNetworkAccessManager {
+// A picture the server sends without a lifetime is kept for a day, so it is read from disk
+// instead of being asked for again; one with its own lifetime keeps it.
+class PictureDiskCache : public QNetworkDiskCache {
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
+    using QNetworkDiskCache::QNetworkDiskCache;
 
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override {
-        QNetworkRequest request(original);
-        if (op == GetOperation && cache() && cache()->metaData(request.url()).isValid())
-            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
-        return QNetworkAccessManager::createRequest(op, request, data);
+    QIODevice *prepare(const QNetworkCacheMetaData &metaData) override {
+        QNetworkCacheMetaData kept(metaData);
+        if (!kept.expirationDate().isValid())
+            kept.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        return QNetworkDiskCache::prepare(kept);
     }
 };
 
@@ -40,8 +41,8 @@ void ImageCacheFactory::install(QQmlEngine &engine) {
 }
 
 QNetworkAccessManager *ImageCacheFactory::create(QObject *parent) {
-    auto *manager = new CachingManager(parent);
-    auto *cache = new QNetworkDiskCache(manager);
+    auto *manager = new QNetworkAccessManager(parent);
+    auto *cache = new PictureDiskCache(manager);
     cache->setCacheDirectory(m_folder);
     cache->setMaximumCacheSize(m_maxBytes);
     manager->setCache(cache);

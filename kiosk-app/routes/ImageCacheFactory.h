@@ -6,9 +6,8 @@
 class QQmlEngine;
 
 // The network managers of a QML engine, all over one disk cache: product, category and logo
-// pictures are fetched once and then read from disk, also after a restart (a cached copy is used
-// whatever its age; a new picture comes with a new address). Pictures load asynchronously and
-// nothing waits for them.
+// pictures are fetched once and then read from disk, also after a restart (for a day when the
+// server gives no lifetime of its own). Pictures load asynchronously and nothing waits for them.
 class ImageCacheFactory : public QQmlNetworkAccessManagerFactory {
 public:
     static constexpr qint64 kDefaultMaxBytes = 200LL * 1024 * 1024;

@@ -138,6 +138,8 @@ Rectangle {
             visible: !menuState.noProducts
             model: menuState.products
             cacheBuffer: 400
+            // Tiles scrolled out are handed to the rows scrolling in rather than made anew.
+            reuseItems: true
             readonly property int columnCount: page.gridView ? items.columns : 1
             cellWidth: width / columnCount
             cellHeight: cellWidth / items.ratio
