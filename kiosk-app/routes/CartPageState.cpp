@@ -355,6 +355,18 @@ void CartPageState::editNote() {
     });
 }
 
+void CartPageState::editName(bool first) {
+    if (!m_cart)
+        return;
+    QPointer self(this);
+    LiveTextEditing::open(m_cart->element().dialogs(), this, first ? m_firstName : m_lastName,
+                          [self, first](const QString &typed) {
+                              if (!self)
+                                  return;
+                              first ? self->setFirstName(typed) : self->setLastName(typed);
+                          });
+}
+
 int CartPageState::indexOfLine(const QString &lineId) const {
     if (!m_cart || lineId.isEmpty())
         return -1;

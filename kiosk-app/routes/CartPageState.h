@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void updateNote(const QString &text);
     // Opens the keyboard dialog on the note; each key it reports becomes the note at once.
     Q_INVOKABLE void editNote();
+    // Opens the keyboard dialog on the first (or last) name; each key it reports becomes the name.
+    Q_INVOKABLE void editName(bool first);
     Q_INVOKABLE void tapTile(int index);
     Q_INVOKABLE void checkout();
     // The order note is the scanned code, then " " and the typed note when there is one; without a

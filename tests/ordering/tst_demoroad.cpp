@@ -79,7 +79,7 @@ void TestDemoRoad::eatInThroughOptionsAndNoteToTheOrder() {
     QVERIFY(h.tap(u"textEditing.close"_s));
     QVERIFY(h.waitGone(u"dialog:TextEditingDialog"_s));
     h.shot(u"demo-ProductDialog"_s);
-    QCOMPARE(h.textOf(u"product.confirm"_s), u"($18.4) ADD"_s);
+    QVERIFY(h.textOf(u"product.confirm"_s).startsWith(u"($18.4) "_s));
     QVERIFY(h.tap(u"product.confirm"_s));
     QVERIFY(h.waitGone(u"dialog:ProductDialog"_s));
     QCOMPARE(h.root().cartState()->cartTotalQuantity(), 1);

@@ -285,6 +285,22 @@ void TestOrderingScreens::cartPageOffers() {
     QVERIFY(h.waitForItem(u"/cart"_s));
     QVERIFY(h.waitUntil([&] { return h.item(u"cart.note"_s) || methods.isEmpty(); }));
     h.shot(shot);
+    if (names) {
+        // The names are typed on the kiosk's keyboard, the field following every key.
+        QVERIFY(h.tap(u"cart.firstName"_s));
+        QVERIFY(h.waitForItem(u"keyboard.key:a"_s));
+        QVERIFY(h.typeKeys(u"keyboard.key:"_s, u"mei"_s));
+        h.shot(shot + u"-keyboard"_s);
+        QVERIFY(h.tap(u"textEditing.close"_s));
+        QVERIFY(h.waitGone(u"dialog:TextEditingDialog"_s));
+        QVERIFY(h.tap(u"cart.lastName"_s));
+        QVERIFY(h.waitForItem(u"keyboard.key:a"_s));
+        QVERIFY(h.typeKeys(u"keyboard.key:"_s, u"chen"_s));
+        QVERIFY(h.tap(u"textEditing.close"_s));
+        QVERIFY(h.waitGone(u"dialog:TextEditingDialog"_s));
+        QCOMPARE(h.item(u"cart.firstName"_s)->property("value").toString(), u"mei"_s);
+        QCOMPARE(h.item(u"cart.lastName"_s)->property("value").toString(), u"chen"_s);
+    }
     if (!methods.isEmpty() && methods.size() != 2 && !names) {
         // Empty-cart confirmation: cancel keeps the lines.
         QVERIFY(h.tap(u"cart.emptyCart"_s));

@@ -10,14 +10,6 @@ Rectangle {
     objectName: routeName
     color: "#F5F5F5"
 
-    // The name field the on-screen keyboard types into: "", "first" or "last".
-    property string typingName: ""
-    function typeName(field) {
-        // A new keyboard per field: it starts from that field's text.
-        page.typingName = ""
-        page.typingName = field
-    }
-
     CartPageState {
         id: cartState
         app: AppState
@@ -110,9 +102,6 @@ Rectangle {
     Rectangle {
         id: payment
         anchors.bottom: parent.bottom
-        // Rises above the on-screen keyboard while a name is typed.
-        anchors.bottomMargin: page.typingName.length > 0 ? nameKeyboard.height : 0
-        Behavior on anchors.bottomMargin { NumberAnimation { duration: 200 } }
         width: parent.width
         height: cartState.loading || cartState.noMethods ? 200 : (cartState.compact ? 480 : paymentColumn.implicitHeight + 48)
         color: Theme.surface
@@ -178,16 +167,12 @@ Rectangle {
             required property string value
             required property string counterText
             required property bool error
-            required property bool typing
             signal edited(string text)
             signal typeRequested()
             height: Theme.touchMin + 8
             radius: Theme.radiusS
-            border.width: error || typing ? 3 : 1
-            border.color: error ? Theme.danger : (typing ? Theme.secondary : Theme.outline)
-            TapHandler {
-                onTapped: nameField.typeRequested()
-            }
+            border.width: error ? 3 : 1
+            border.color: error ? Theme.danger : Theme.outline
             TextInput {
                 id: input
                 anchors.left: parent.left
@@ -216,6 +201,14 @@ Rectangle {
                 font.pixelSize: 16
                 color: Theme.muted
             }
+            // A press brings up the kiosk's keyboard for this field and still reaches the text input.
+            MouseArea {
+                anchors.fill: parent
+                onPressed: mouse => {
+                    nameField.typeRequested()
+                    mouse.accepted = false
+                }
+            }
         }
         component Names: Row {
             spacing: 16
@@ -226,9 +219,8 @@ Rectangle {
                 value: cartState.firstName
                 counterText: cartState.firstNameCounter
                 error: cartState.firstNameError
-                typing: page.typingName === "first"
                 onEdited: text => cartState.firstName = text
-                onTypeRequested: page.typeName("first")
+                onTypeRequested: cartState.editName(true)
             }
             NameField {
                 objectName: "cart.lastName"
@@ -237,9 +229,8 @@ Rectangle {
                 value: cartState.lastName
                 counterText: cartState.lastNameCounter
                 error: cartState.lastNameError
-                typing: page.typingName === "last"
                 onEdited: text => cartState.lastName = text
-                onTypeRequested: page.typeName("last")
+                onTypeRequested: cartState.editName(false)
             }
         }
         component Summary: Column {
@@ -382,45 +373,6 @@ Rectangle {
                             onClicked: cartState.tapTile(tile.index)
                         }
                     }
-                }
-            }
-        }
-    }
-
-    // The on-screen keyboard of the name fields.
-    Rectangle {
-        id: nameKeyboard
-        anchors.bottom: parent.bottom
-        width: parent.width
-        height: 600
-        visible: page.typingName.length > 0
-        color: "#3C4043"
-        IconButton {
-            id: keyboardDone
-            objectName: "cart.keyboardDone"
-            anchors.right: parent.right
-            anchors.top: parent.top
-            icon: "keyboard_hide"
-            iconColor: "white"
-            onClicked: page.typingName = ""
-        }
-        Loader {
-            anchors.top: keyboardDone.bottom
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: parent.width - 60
-            height: parent.height - keyboardDone.height - 16
-            active: page.typingName.length > 0
-            sourceComponent: InAppVirtualKeyboard {
-                initialText: page.typingName === "first" ? cartState.firstName : cartState.lastName
-                onEdited: text => {
-                    const field = page.typingName
-                    if (field === "first")
-                        cartState.firstName = text
-                    else if (field === "last")
-                        cartState.lastName = text
-                    // Past the field's limit the keyboard starts again from what the field kept.
-                    if ((field === "first" ? cartState.firstName : cartState.lastName) !== text)
-                        page.typeName(field)
                 }
             }
         }
