@@ -44,6 +44,9 @@ void TestJsonTree::sameAsQt_data() {
     QTest::newRow("beyond int64") << QByteArray(R"({"a":9223372036854775808,"b":-9223372036854775809})");
     QTest::newRow("reals") << QByteArray(R"({"a":1.5,"b":-2.25e3,"c":1E-2,"d":5.0,"e":1e+2})");
     QTest::newRow("dot without digits") << QByteArray(R"({"a":1.})");
+    QTest::newRow("leading dot") << QByteArray(R"({"a":.2})");
+    QTest::newRow("lone dot") << QByteArray(R"({"a":.})");
+    QTest::newRow("bare exponent") << QByteArray(R"({"a":e5})");
     QTest::newRow("minus then dot") << QByteArray(R"({"a":-.5})");
     QTest::newRow("exponent without digits") << QByteArray(R"({"a":1e})");
     QTest::newRow("lone minus") << QByteArray(R"({"a":-})");

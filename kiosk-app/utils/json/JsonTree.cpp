@@ -136,9 +136,8 @@ private:
         case 'n':
             return literal("null", Type::Null, 0);
         default:
-            if (*m_p == '-' || isDigit(*m_p))
-                return number();
-            return fail("not a value");
+            // Anything else is read as a number, as QJsonDocument reads it (".5" is one).
+            return number();
         }
     }
 
