@@ -47,7 +47,7 @@ struct Rig {
             [this](const QString &) { return std::make_unique<FakeTimTransport>(calls, terminalStatus); });
         AnzStateDeps deps;
         deps.ui = &ui;
-        deps.stepLimitMs = 60; // the 60 s limit, scaled down a thousandfold
+        deps.timeScale = 0.001; // the 60 s limit, scaled down a thousandfold
         anz = std::make_unique<AnzState>(deps);
         runTask(anz->initTerminal(&ui));
     }
@@ -135,7 +135,7 @@ void TestAnzState::stepTimesOut() {
                                            : step == "loggingIn" ? Status::loggingIn
                                                                  : Status::activating);
     QTRY_COMPARE(rig.anz->pairingFlowStatus(), Status::failed);
-    QCOMPARE(rig.ui.toastTexts(), QStringList{"Pairing step timeout: " + step + " exceeded 0 seconds"});
+    QCOMPARE(rig.ui.toastTexts(), QStringList{"Pairing step timeout: " + step + " exceeded 60 seconds"});
 }
 
 void TestAnzState::approvals_data() {
