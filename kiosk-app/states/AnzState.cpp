@@ -1,3 +1,5 @@
+// Over 600 lines with a reason: the state, its event handlers and its display table are one
+// description of the terminal and read best together.
 #include "AnzState.h"
 
 #include "AppRoot.h"

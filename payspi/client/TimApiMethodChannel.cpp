@@ -28,7 +28,9 @@ TimApiMethodChannel::TimApiMethodChannel(VxMessenger *messenger, Clock nowMs, QO
     , m_channel(std::make_unique<embedder::MethodChannel>(m_messenger.get(), kMethodChannel))
     , m_events(std::make_unique<embedder::MethodChannel>(m_messenger.get(), kEventChannel))
     , m_nowMs(nowMs ? std::move(nowMs) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); })) {
-    listen();
+    // After the transport this one replaces has gone: its messenger takes its channel handlers
+    // with it, by channel name.
+    QMetaObject::invokeMethod(this, &TimApiMethodChannel::listen, Qt::QueuedConnection);
 }
 
 TimApiMethodChannel::~TimApiMethodChannel() = default;

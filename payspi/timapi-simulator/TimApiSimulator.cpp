@@ -158,10 +158,11 @@ void TimApiSimulator::cancelPurchase() {
     if (!m_purchase || script().purchase == SimulatorScript::Purchase::silent)
         return;
     m_purchase.reset();
-    later(typed("error", {{"source", "transactionCompleted"},
-                          {"message", "Transaction cancelled"},
-                          {"resultCode", "USER_CANCEL"},
-                          {"localizedMessage", "The purchase was cancelled"}}));
+    // The terminal gives up at once, whatever its usual pace.
+    later(0, typed("error", {{"source", "transactionCompleted"},
+                             {"message", "Transaction cancelled"},
+                             {"resultCode", "USER_CANCEL"},
+                             {"localizedMessage", "The purchase was cancelled"}}));
 }
 
 void TimApiSimulator::finishPurchase() {
@@ -216,7 +217,11 @@ void TimApiSimulator::finishPurchase() {
 }
 
 void TimApiSimulator::later(EncodableMap event) {
-    QTimer::singleShot(script().delayMs, m_timers.get(), [this, event = std::move(event)] { send(event); });
+    later(script().delayMs, std::move(event));
+}
+
+void TimApiSimulator::later(int delayMs, EncodableMap event) {
+    QTimer::singleShot(delayMs, m_timers.get(), [this, event = std::move(event)] { send(event); });
 }
 
 void TimApiSimulator::send(const EncodableMap &event) {

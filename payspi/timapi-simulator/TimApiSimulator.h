@@ -40,6 +40,7 @@ private:
     void finishPurchase();
     // Sends the event after the script's delay, after the reply of the call that caused it.
     void later(embedder::EncodableMap event);
+    void later(int delayMs, embedder::EncodableMap event);
     void send(const embedder::EncodableMap &event);
     [[nodiscard]] std::string statusText() const;
     [[nodiscard]] static std::string loginName(Login login);

@@ -116,6 +116,7 @@ private slots:
     void terminalStatusReply_data();
     void terminalStatusReply();
     void eventsArriveAsMaps();
+    void aReplacingTransportKeepsTheEvents();
     void unsupportedOperations();
     void failsWithoutAPlugin();
 };
@@ -229,6 +230,18 @@ void TestTimApiChannel::eventsArriveAsMaps() {
     QCOMPARE(receipts.at(0).toMap().value("value").toString(), QStringLiteral("SLIP"));
     QVERIFY(receipts.at(1).isNull());
     QCOMPARE(spy.at(1).at(0).toMap(), (QVariantMap{{"type", "connectCompleted"}, {"status", "success"}}));
+}
+
+void TestTimApiChannel::aReplacingTransportKeepsTheEvents() {
+    Rig rig;
+    QTRY_VERIFY(rig.plugin.listening);
+    // As the facade does: the new transport is made before the old one goes.
+    auto next = std::make_unique<TimApiMethodChannel>(rig.host.appMessenger());
+    rig.transport = std::move(next);
+    QSignalSpy spy(rig.transport.get(), &payspi::PayspiPlatform::event);
+    QTest::qWait(20);
+    rig.plugin.send(EncodableMap{{"type", "connectCompleted"}, {"status", "success"}});
+    QTRY_COMPARE(spy.size(), 1);
 }
 
 void TestTimApiChannel::unsupportedOperations() {

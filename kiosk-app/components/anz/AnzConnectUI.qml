@@ -107,7 +107,7 @@ Rectangle {
                         id: step
                         required property string modelData
                         required property int index
-                        readonly property string mark: steps.mark(index)
+                        readonly property string mark: steps.marks[index]
                         width: stepper.width / 3
                         height: 150
 
@@ -167,7 +167,7 @@ Rectangle {
                             anchors.top: stepTitle.bottom
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: steps.subtitle(step.index)
+                            text: steps.subtitles[step.index]
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.textSmall
                             color: step.mark === "error" ? Theme.danger : Theme.muted

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // The stepper of the pairing progress dialog: Connect, Login, Activate, read from the pairing
@@ -12,6 +13,10 @@ class AnzPairingSteps : public QObject {
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY changed)
     /// 0, 1 or 2.
     Q_PROPERTY(int currentStep READ currentStep NOTIFY changed)
+    /// The mark of each step.
+    Q_PROPERTY(QStringList marks READ marks NOTIFY changed)
+    /// The subtitle of each step.
+    Q_PROPERTY(QStringList subtitles READ subtitles NOTIFY changed)
 public:
     using QObject::QObject;
 
@@ -19,10 +24,12 @@ public:
     void setStatus(const QString &status);
     [[nodiscard]] int currentStep() const;
     // "error", "done", "progress" or "number".
-    Q_INVOKABLE [[nodiscard]] QString mark(int step) const;
+    [[nodiscard]] QString mark(int step) const;
+    [[nodiscard]] QStringList marks() const { return {mark(0), mark(1), mark(2)}; }
+    [[nodiscard]] QStringList subtitles() const { return {subtitle(0), subtitle(1), subtitle(2)}; }
     [[nodiscard]] bool complete(int step) const;
     // "Connecting...", "Failed", "Logging in...", "Activating..." or "".
-    Q_INVOKABLE [[nodiscard]] QString subtitle(int step) const;
+    [[nodiscard]] QString subtitle(int step) const;
 
 signals:
     void changed();
