@@ -389,7 +389,11 @@ void TestAnzScreens::panel() {
     testsupport::ScreenHarness &h = *rig.harness;
     if (state == QLatin1String("pairing"))
         runTask(rig.anz()->startConnection());
-    QQmlComponent made(&h.engine(), QUrl(QStringLiteral("qrc:/Vornex/components/anz/AnzComponent.qml")));
+    // On a white panel, as the settings page shows it.
+    QQmlComponent made(&h.engine());
+    made.setData("import QtQuick\nimport Vornex\nRectangle { color: \"white\"\n"
+                 "AnzComponent { x: 40; y: 40; width: 640; height: 1100 } }",
+                 QUrl(QStringLiteral("qrc:/Vornex/components/anz/AnzComponentPanel.qml")));
     std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(made.create()));
     QVERIFY2(view, qPrintable(made.errorString()));
     view->setParentItem(h.window()->contentItem());

@@ -17,7 +17,8 @@ KioskButton {
     outlined: variant === "neutral"
     // An outlined KioskButton draws its label in the fill colour.
     fill: variant === "negative" ? Theme.error : variant === "positive" ? Theme.secondary : Theme.surfaceContent
-    content: variant === "negative" ? Theme.errorContent : Theme.secondaryContent
+    // A disabled filled button keeps a readable label on its grey.
+    content: !enabled ? Theme.muted : variant === "negative" ? Theme.errorContent : Theme.secondaryContent
     border.color: variant === "neutral" ? Qt.rgba(0, 0, 0, 0.12) : fill
     color: variant === "neutral" ? (pressed ? Theme.tile : Theme.surface)
                                  : (enabled ? (pressed ? Qt.darker(fill, 1.25) : fill) : Theme.tilePressed)

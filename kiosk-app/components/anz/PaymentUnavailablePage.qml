@@ -11,9 +11,15 @@ Rectangle {
 
     width: 1080
     height: 1920
-    gradient: Gradient {
-        GradientStop { position: 0.0; color: Theme.surface }
-        GradientStop { position: 1.0; color: Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.1) }
+    color: Theme.surface
+
+    // The shade lies over the white, so nothing behind the page shows through.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 1.0; color: Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.1) }
+        }
     }
 
     Column {
