@@ -100,7 +100,8 @@ void AnzTransactionDialogState::follow() {
     emit changed();
     if (m_view == QLatin1String("completed") && m_opened && !m_completing && !m_timerStarted)
         startCountdown();
-    if (m_view == QLatin1String("failed") && !m_replaced && m_anz &&
+    // Checked once the dialog shows, so that its closing reaches it.
+    if (m_view == QLatin1String("failed") && m_opened && !m_replaced && m_anz &&
         (m_anz->hasCommunicationError() || m_anz->transactionMessage() == kNotReady)) {
         m_replaced = true;
         emit closeRequested();
