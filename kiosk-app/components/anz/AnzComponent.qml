@@ -31,7 +31,11 @@ Flickable {
     }
 
     // After the first frame, as the panel's set-up.
-    Component.onCompleted: Qt.callLater(AnzState.loadAnzConfigFromPrefs)
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: AnzState.loadAnzConfigFromPrefs()
+    }
 
     Column {
         id: content

@@ -25,7 +25,12 @@ Rectangle {
         transactionId: dialog.arguments.transactionId ?? ""
         onCloseRequested: dialog.done(undefined)
     }
-    Component.onCompleted: Qt.callLater(state.opened)
+    // After the first frame.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: state.opened()
+    }
 
     Column {
         id: column
