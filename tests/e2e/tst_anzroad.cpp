@@ -66,6 +66,11 @@ void TestAnzRoad::takeAwayPaidByAnz() {
     QVERIFY(QTest::qWaitFor([&] { return !(slips = kiosk.printed(u"receipt"_s)).isEmpty(); }, 8000));
     QVERIFY2(slips.join(u'\n').contains(u"CARDHOLDER COPY"_s), qPrintable(slips.join(u"\n---\n"_s)));
     QVERIFY(!slips.join(u'\n').contains(u"MERCHANT COPY"_s));
+    // Neither QML nor the terminal's side complained on the way.
+    for (const QString &line : kiosk.kioskLog().split(u'\n', Qt::SkipEmptyParts)) {
+        const bool terminalSide = line.contains(u"vornex.anz"_s) || line.contains(u"vornex.payspi"_s);
+        QVERIFY2(!line.contains(u"qrc:/"_s) && !(terminalSide && line.contains(u" W "_s)), qPrintable(line));
+    }
 }
 
 QTEST_MAIN(TestAnzRoad)
