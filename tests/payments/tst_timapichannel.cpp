@@ -1,6 +1,7 @@
 // The TIM API transport's channel format against a recording stand-in plugin on the real host:
 // the calls with their argument maps as exact text (key order), the replies it reads, the event
 // maps it hands on, and its failures when no plugin is registered.
+#include "SimulatorScript.h"
 #include "TaskRunner.h"
 
 #include "codec/MethodCodec.h"
@@ -119,6 +120,8 @@ private slots:
     void aReplacingTransportKeepsTheEvents();
     void unsupportedOperations();
     void failsWithoutAPlugin();
+    void simulatorScripts_data();
+    void simulatorScripts();
 };
 
 void TestTimApiChannel::callFormat_data() {
@@ -268,6 +271,39 @@ void TestTimApiChannel::failsWithoutAPlugin() {
     QVERIFY_THROWS_EXCEPTION(payspi::PayspiNotImplemented, runTask(rig.transport->timApiConnect()));
     QVERIFY_THROWS_EXCEPTION(payspi::PayspiNotImplemented, runTask(rig.transport->getTerminalStatus()));
     QVERIFY_THROWS_EXCEPTION(payspi::PayspiNotImplemented, runTask(rig.transport->timApiCharge(100)));
+}
+
+// The installation config's script for the simulated terminal: anything unknown is refused whole.
+void TestTimApiChannel::simulatorScripts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("read"); // "pairing purchase delayMs surcharge", or "-" when refused
+    QTest::newRow("defaults") << ""
+                              << "0 0 0 0";
+    QTest::newRow("all keys") << "pairing=silent, purchase=declined,delayMs=2500,surcharge=25"
+                              << "2 1 2500 25";
+    QTest::newRow("unknown key") << "purchase=approved,colour=red"
+                                 << "-";
+    QTest::newRow("unknown outcome") << "purchase=maybe"
+                                     << "-";
+    QTest::newRow("delay over its cap") << "delayMs=30001"
+                                        << "-";
+    QTest::newRow("negative surcharge") << "surcharge=-5"
+                                        << "-";
+    QTest::newRow("no value") << "purchase"
+                              << "-";
+}
+
+void TestTimApiChannel::simulatorScripts() {
+    QFETCH(QString, text);
+    QFETCH(QString, read);
+    const std::optional<timapisim::SimulatorScript> s = timapisim::SimulatorScript::parse(text);
+    QCOMPARE(s ? QStringLiteral("%1 %2 %3 %4")
+                     .arg(int(s->pairing))
+                     .arg(int(s->purchase))
+                     .arg(s->delayMs)
+                     .arg(s->surchargeCents)
+               : QStringLiteral("-"),
+             read);
 }
 
 QTEST_MAIN(TestTimApiChannel)
