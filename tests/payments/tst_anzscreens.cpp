@@ -146,6 +146,7 @@ class TestAnzScreens : public QObject {
 private slots:
     void purchase_data();
     void purchase();
+    void chargeDialogBeforeAPurchase();
     void unavailableTerminal_data();
     void unavailableTerminal();
     void pairingProgress_data();
@@ -241,6 +242,25 @@ void TestAnzScreens::purchase() {
         QCOMPARE(h.root().cartState()->items().size(), 1);
         QVERIFY(rig.printer.connections().isEmpty());
     }
+    SCREEN_VERIFY_CLEAN(h);
+}
+
+// Shown with no purchase running: ready, and "Cancel" only closes it.
+void TestAnzScreens::chargeDialogBeforeAPurchase() {
+    AnzRig rig(script(SimulatorScript::Pairing::ok, SimulatorScript::Purchase::approved));
+    QVERIFY(rig.start(true));
+    testsupport::ScreenHarness &h = *rig.harness;
+    QVERIFY(h.openDialog(QStringLiteral("AnzTransactionDialog"),
+                         {{"amount", 1650}, {"surcharge", 18}, {"transactionId", "t-1"}}));
+    QVERIFY(h.waitForItem(QStringLiteral("anzTransaction.view:idle")));
+    QCOMPARE(h.textOf(QStringLiteral("anzTransaction.statusLine")),
+             QStringLiteral("Ready to process payment"));
+    QCOMPARE(h.textOf(QStringLiteral("anzTransaction.amount")), QStringLiteral("$16.50"));
+    QVERIFY(!h.item(QStringLiteral("anzTransaction.posSurcharge")));
+    h.shot(QStringLiteral("AnzTransactionDialog-idle"));
+    QVERIFY(h.tap(QStringLiteral("anzTransaction.cancel")));
+    QVERIFY(h.waitGone(QStringLiteral("dialog:AnzTransactionDialog")));
+    QCOMPARE(rig.anz()->transactionStatus(), AnzState::ANZTransactionStatus::idle);
     SCREEN_VERIFY_CLEAN(h);
 }
 
