@@ -50,6 +50,10 @@ const DialogEntry kDialogs[] = {
     {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
     {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
     {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
+    {"AnzConnectUI", "components/anz/AnzConnectUI.qml"},
+    {"UnpairUI", "components/anz/UnpairUI.qml"},
+    {"AnzTransactionDialog", "components/anz/AnzTransactionDialog.qml"},
+    {"PaymentUnavailablePage", "components/anz/PaymentUnavailablePage.qml"},
 };
 } // namespace
 

@@ -75,6 +75,8 @@ void HomeState::usePeersOfRoot() {
     };
     m_peers.initTerminal = [root]() -> QCoro::Task<> {
         root->spiState()->setElement(&root->ui());
+        // The stored card provider's start-up: its transport, and pairing where it pairs at start.
+        co_await root->spiState()->startUp(&root->ui());
         co_await root->linklyCloudState()->initializeAsync();
     };
 }
