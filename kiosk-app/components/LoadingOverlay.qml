@@ -1,7 +1,8 @@
 import QtQuick
 import Vornex
 
-// Blocks the screen with a spinner while the overlay says something is loading.
+// Blocks the screen with a spinner, and the status line under it when one is given, while the
+// overlay says something is loading.
 Rectangle {
     objectName: "loadingOverlay"
     anchors.fill: parent
@@ -32,5 +33,19 @@ Rectangle {
             duration: 900
             loops: Animation.Infinite
         }
+    }
+    Text {
+        objectName: "loadingStatus"
+        visible: text.length > 0
+        anchors.top: spinner.bottom
+        anchors.topMargin: Theme.spaceM
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 2 * Theme.spaceXl
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: AppRoot.overlay.status
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.textTitle
+        color: "white"
     }
 }

@@ -59,6 +59,7 @@ Item {
                 color: Theme.primary
                 Image {
                     id: picture
+                    objectName: "ads.picture:" + page.index
                     anchors.fill: parent
                     source: page.modelData
                     fillMode: Image.Stretch
