@@ -7,6 +7,7 @@
 #include "states/AppState.h"
 #include "utils/Preferences.h"
 
+#include <QQuickWindow>
 #include <QTest>
 
 using SettingEnums::OrderTypeOption;
@@ -29,6 +30,12 @@ private slots:
 };
 
 namespace {
+// Taps what is drawn: a frame first, since the dialog's rows move when one shows or goes.
+bool tapDrawn(ScreenHarness &h, const QString &name) {
+    (void)h.window()->grabWindow();
+    return h.tap(name);
+}
+
 // One field of the stored settings record, read back the way a restart reads it.
 QVariant storedField(const Preferences &prefs, const QString &field) {
     const Setting s = AppState::loadSetting(prefs);
@@ -51,7 +58,7 @@ QVariant storedField(const Preferences &prefs, const QString &field) {
 
 bool openFromSettings(ScreenHarness &h) {
     return h.waitForItem(QStringLiteral("home.eatIn")) && h.showRoute(QStringLiteral("/setting")) &&
-           h.tap(QStringLiteral("setting.entry.advancedSetting")) &&
+           tapDrawn(h, QStringLiteral("setting.entry.advancedSetting")) &&
            h.waitForItem(QStringLiteral("dialog:AdvancedSettingDialog"));
 }
 
@@ -102,10 +109,10 @@ void TestAdvancedSetting::controlsApplyAndStore() {
     QVERIFY(openFromSettings(h));
     if (QTest::currentDataTag() == QByteArray("clear table on"))
         h.shot(QStringLiteral("AdvancedSettingDialog"));
-    QVERIFY(h.tap(control));
+    QVERIFY(tapDrawn(h, control));
     QCOMPARE(storedField(h.preferences(), field), stored);
     // No save step: closing keeps it.
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.ok")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.ok")));
     QVERIFY(h.waitGone(QStringLiteral("dialog:AdvancedSettingDialog")));
     QCOMPARE(storedField(h.preferences(), field), stored);
     SCREEN_VERIFY_CLEAN(h);
@@ -115,7 +122,7 @@ void TestAdvancedSetting::standaloneIsNotStored() {
     ScreenHarness h;
     QVERIFY(h.start());
     QVERIFY(openFromSettings(h));
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.standalone:on")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.standalone:on")));
     QVERIFY(h.root().appState()->setting().standaloneMode);
     // A restart reads the stored record: off again.
     QVERIFY(!AppState::loadSetting(h.preferences()).standaloneMode);
@@ -132,23 +139,23 @@ void TestAdvancedSetting::orderTypeRules() {
 
     // Take-away off: the customer-name row goes, its stored value stays.
     app.setInputUserName(true);
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.orderType:TAKEAWAY")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.orderType:TAKEAWAY")));
     QVERIFY(!orderOption(app, OrderTypeOption::TAKEAWAY)->available);
     QVERIFY(h.waitGone(QStringLiteral("advancedSetting.inputUserNameRow")));
     QVERIFY(AppState::loadSetting(h.preferences()).inputUserName);
 
     // The last order type stays on.
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.orderType:DINEIN")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.orderType:DINEIN")));
     QVERIFY(orderOption(app, OrderTypeOption::DINEIN)->available);
 
     // No table scan for a type that is not offered.
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.tableScan:TAKEAWAY")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.tableScan:TAKEAWAY")));
     QVERIFY(!scanOption(app, ScanningTypeOption::TAKEAWAY)->appAvailable);
 
     // Take-away back on: the row returns and that type's table scan is off.
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.tableScan:DINEIN")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.tableScan:DINEIN")));
     QVERIFY(scanOption(app, ScanningTypeOption::DINEIN)->appAvailable);
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.orderType:TAKEAWAY")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.orderType:TAKEAWAY")));
     QVERIFY(orderOption(app, OrderTypeOption::TAKEAWAY)->available);
     QVERIFY(!scanOption(app, ScanningTypeOption::TAKEAWAY)->appAvailable);
     QVERIFY(h.waitForItem(QStringLiteral("advancedSetting.inputUserNameRow")));
@@ -256,7 +263,7 @@ void TestAdvancedSetting::localWithoutAddressAttemptsNothing() {
     ScreenHarness h;
     QVERIFY(h.start());
     QVERIFY(openFromSettings(h));
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.connection:local")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.connection:local")));
     QVERIFY(h.waitForItem(QStringLiteral("advancedSetting.addressRow")));
     QVERIFY(h.root().appState()->setting().isLocalMode);
     QVERIFY(h.root().appState()->setting().offlineMode);
@@ -264,15 +271,15 @@ void TestAdvancedSetting::localWithoutAddressAttemptsNothing() {
     QCOMPARE(h.textOf(QStringLiteral("advancedSetting.addressText")), QStringLiteral("192.168.x.x"));
     QVERIFY(h.waitForItem(QStringLiteral("advancedSetting.connect")));
     // The field's numeric pad types the address; typing stores nothing.
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.address")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.address")));
     QVERIFY(h.typeKeys(QStringLiteral("pad.key:"), QStringLiteral("10")));
-    QVERIFY(h.tap(QStringLiteral("pad.point")));
+    QVERIFY(tapDrawn(h, QStringLiteral("pad.point")));
     QVERIFY(h.typeKeys(QStringLiteral("pad.key:"), QStringLiteral("1")));
     QCOMPARE(h.textOf(QStringLiteral("advancedSetting.addressText")), QStringLiteral("10.1"));
     QCOMPARE(h.root().appState()->getPosSocketIp(), QString());
     h.shot(QStringLiteral("AdvancedSettingDialog_local"));
     // "cloud" hides the row again.
-    QVERIFY(h.tap(QStringLiteral("advancedSetting.connection:cloud")));
+    QVERIFY(tapDrawn(h, QStringLiteral("advancedSetting.connection:cloud")));
     QVERIFY(h.waitGone(QStringLiteral("advancedSetting.addressRow")));
     QVERIFY(!h.root().appState()->setting().isLocalMode);
     SCREEN_VERIFY_CLEAN(h);

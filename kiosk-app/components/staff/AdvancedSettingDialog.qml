@@ -47,7 +47,7 @@ DialogFrame {
         }
     }
 
-    // One row: the label on the left, the controls wrapping on the right, a divider below.
+    // One row: the label on the left, the controls wrapping in a column on the right, a divider below.
     component SettingRow: Column {
         id: row
         property string label
@@ -74,7 +74,6 @@ DialogFrame {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: row.width * 0.62
-                layoutDirection: Qt.RightToLeft
                 spacing: Theme.spaceS
             }
         }
@@ -125,7 +124,7 @@ DialogFrame {
             SettingRow {
                 label: Tr.byKey("orientation")
                 Repeater {
-                    model: [270, 180, 90, 0]
+                    model: [0, 90, 180, 270]
                     Choice {
                         required property int modelData
                         objectName: "advancedSetting.orientation:" + modelData
@@ -139,23 +138,22 @@ DialogFrame {
             SettingRow {
                 label: Tr.byKey("orderMode")
                 Choice {
-                    objectName: "advancedSetting.orderMode:STEP"
-                    label: Tr.byKey("stepMode")
-                    selected: adv.orderMode === "STEP"
-                    onTapped: adv.setOrderMode("STEP")
-                }
-                Choice {
                     objectName: "advancedSetting.orderMode:FLAT"
                     label: Tr.byKey("flatMode")
                     selected: adv.orderMode === "FLAT"
                     onTapped: adv.setOrderMode("FLAT")
                 }
+                Choice {
+                    objectName: "advancedSetting.orderMode:STEP"
+                    label: Tr.byKey("stepMode")
+                    selected: adv.orderMode === "STEP"
+                    onTapped: adv.setOrderMode("STEP")
+                }
             }
             SettingRow {
                 label: Tr.byKey("paymentMethods")
                 Repeater {
-                    // Right to left: reversed so the options read in their own order.
-                    model: adv.paymentMethods.slice().reverse()
+                    model: adv.paymentMethods
                     Choice {
                         required property var modelData
                         objectName: "advancedSetting.payment:" + modelData.method
@@ -168,7 +166,7 @@ DialogFrame {
             SettingRow {
                 label: Tr.byKey("orderTypeOption")
                 Repeater {
-                    model: adv.orderTypes.slice().reverse()
+                    model: adv.orderTypes
                     Choice {
                         required property var modelData
                         objectName: "advancedSetting.orderType:" + modelData.type
@@ -183,22 +181,22 @@ DialogFrame {
                 visible: adv.showInputUserName
                 label: Tr.byKey("inputUserName")
                 Choice {
-                    objectName: "advancedSetting.inputUserName:off"
-                    label: Tr.byKey("off")
-                    selected: !adv.inputUserName
-                    onTapped: adv.setInputUserName(false)
-                }
-                Choice {
                     objectName: "advancedSetting.inputUserName:on"
                     label: Tr.byKey("on")
                     selected: adv.inputUserName
                     onTapped: adv.setInputUserName(true)
                 }
+                Choice {
+                    objectName: "advancedSetting.inputUserName:off"
+                    label: Tr.byKey("off")
+                    selected: !adv.inputUserName
+                    onTapped: adv.setInputUserName(false)
+                }
             }
             SettingRow {
                 label: Tr.byKey("tableScanConfig")
                 Repeater {
-                    model: adv.scanningTypes.slice().reverse()
+                    model: adv.scanningTypes
                     Choice {
                         required property var modelData
                         objectName: "advancedSetting.tableScan:" + modelData.type
@@ -211,77 +209,77 @@ DialogFrame {
             SettingRow {
                 label: Tr.byKey("productPhoto")
                 Choice {
-                    objectName: "advancedSetting.productPhoto:hide"
-                    label: Tr.byKey("hideMode")
-                    selected: !adv.photoShown
-                    onTapped: adv.setPhotoShown(false)
-                }
-                Choice {
                     objectName: "advancedSetting.productPhoto:show"
                     label: Tr.byKey("showMode")
                     selected: adv.photoShown
                     onTapped: adv.setPhotoShown(true)
                 }
+                Choice {
+                    objectName: "advancedSetting.productPhoto:hide"
+                    label: Tr.byKey("hideMode")
+                    selected: !adv.photoShown
+                    onTapped: adv.setPhotoShown(false)
+                }
             }
             SettingRow {
                 label: Tr.byKey("optionPhoto")
-                Choice {
-                    objectName: "advancedSetting.optionPhoto:hide"
-                    label: Tr.byKey("hideMode")
-                    selected: !adv.optionPhotoShown
-                    onTapped: adv.setOptionPhotoShown(false)
-                }
                 Choice {
                     objectName: "advancedSetting.optionPhoto:show"
                     label: Tr.byKey("showMode")
                     selected: adv.optionPhotoShown
                     onTapped: adv.setOptionPhotoShown(true)
                 }
+                Choice {
+                    objectName: "advancedSetting.optionPhoto:hide"
+                    label: Tr.byKey("hideMode")
+                    selected: !adv.optionPhotoShown
+                    onTapped: adv.setOptionPhotoShown(false)
+                }
             }
             SettingRow {
                 label: Tr.byKey("suboptionMode")
-                Choice {
-                    objectName: "advancedSetting.suboption:old"
-                    label: Tr.byKey("suboptionOld")
-                    selected: !adv.suboptionNew
-                    onTapped: adv.setSuboptionNew(false)
-                }
                 Choice {
                     objectName: "advancedSetting.suboption:new"
                     label: Tr.byKey("suboptionNew")
                     selected: adv.suboptionNew
                     onTapped: adv.setSuboptionNew(true)
                 }
+                Choice {
+                    objectName: "advancedSetting.suboption:old"
+                    label: Tr.byKey("suboptionOld")
+                    selected: !adv.suboptionNew
+                    onTapped: adv.setSuboptionNew(false)
+                }
             }
             SettingRow {
                 label: Tr.byKey("standaloneMode")
-                Choice {
-                    objectName: "advancedSetting.standalone:off"
-                    label: Tr.byKey("off")
-                    selected: !adv.standaloneMode
-                    onTapped: adv.setStandaloneMode(false)
-                }
                 Choice {
                     objectName: "advancedSetting.standalone:on"
                     label: Tr.byKey("on")
                     selected: adv.standaloneMode
                     onTapped: adv.setStandaloneMode(true)
                 }
+                Choice {
+                    objectName: "advancedSetting.standalone:off"
+                    label: Tr.byKey("off")
+                    selected: !adv.standaloneMode
+                    onTapped: adv.setStandaloneMode(false)
+                }
             }
             SettingRow {
                 label: Tr.byKey("connection")
                 divider: adv.localMode
                 Choice {
-                    objectName: "advancedSetting.connection:local"
-                    label: Tr.byKey("local")
-                    selected: adv.localMode
-                    onTapped: adv.selectLocalConnection()
-                }
-                Choice {
                     objectName: "advancedSetting.connection:cloud"
                     label: Tr.byKey("cloud")
                     selected: !adv.localMode
                     onTapped: adv.selectCloudConnection()
+                }
+                Choice {
+                    objectName: "advancedSetting.connection:local"
+                    label: Tr.byKey("local")
+                    selected: adv.localMode
+                    onTapped: adv.selectLocalConnection()
                 }
             }
             SettingRow {
@@ -289,31 +287,16 @@ DialogFrame {
                 visible: adv.localMode
                 divider: false
                 label: Tr.byKey("posSocketIp")
-                // Right to left: the button first, then the field, then the dot.
                 Item {
-                    width: 200
+                    width: 12
                     height: Theme.touchMin
                     Rectangle {
-                        objectName: "advancedSetting.connecting"
-                        visible: adv.isConnecting
+                        objectName: "advancedSetting.dot"
                         anchors.centerIn: parent
-                        width: 40
-                        height: 40
-                        radius: 20
-                        color: "transparent"
-                        border.width: 5
-                        border.color: Theme.secondary
-                        Rectangle { width: 10; height: 10; radius: 5; color: Theme.surface; anchors.horizontalCenter: parent.horizontalCenter }
-                        RotationAnimation on rotation { running: adv.isConnecting; from: 0; to: 360; duration: 900; loops: Animation.Infinite }
-                    }
-                    KioskButton {
-                        objectName: adv.isConnected ? "advancedSetting.disconnect" : "advancedSetting.connect"
-                        visible: !adv.isConnecting
-                        anchors.fill: parent
-                        outlined: true
-                        fill: adv.isConnected ? Theme.danger : Theme.secondary
-                        text: adv.isConnected ? "Disconnect" : "Connect"
-                        onClicked: adv.isConnected ? adv.disconnectSocket() : adv.connectSocket()
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: adv.isConnected ? Theme.success : "#FF8A80"
                     }
                 }
                 Rectangle {
@@ -340,15 +323,29 @@ DialogFrame {
                     }
                 }
                 Item {
-                    width: 12
+                    width: 200
                     height: Theme.touchMin
                     Rectangle {
-                        objectName: "advancedSetting.dot"
+                        objectName: "advancedSetting.connecting"
+                        visible: adv.isConnecting
                         anchors.centerIn: parent
-                        width: 12
-                        height: 12
-                        radius: 6
-                        color: adv.isConnected ? Theme.success : "#FF8A80"
+                        width: 40
+                        height: 40
+                        radius: 20
+                        color: "transparent"
+                        border.width: 5
+                        border.color: Theme.secondary
+                        Rectangle { width: 10; height: 10; radius: 5; color: Theme.surface; anchors.horizontalCenter: parent.horizontalCenter }
+                        RotationAnimation on rotation { running: adv.isConnecting; from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+                    }
+                    KioskButton {
+                        objectName: adv.isConnected ? "advancedSetting.disconnect" : "advancedSetting.connect"
+                        visible: !adv.isConnecting
+                        anchors.fill: parent
+                        outlined: true
+                        fill: adv.isConnected ? Theme.danger : Theme.secondary
+                        text: adv.isConnected ? "Disconnect" : "Connect"
+                        onClicked: adv.isConnected ? adv.disconnectSocket() : adv.connectSocket()
                     }
                 }
             }
