@@ -8,6 +8,7 @@
 #include "utils/Preferences.h"
 #include "utils/ui/Dialogs.h"
 
+#include <QQuickItem>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimeZone>
@@ -208,6 +209,10 @@ void TestHome::screenOnLoadedStore() {
     QVERIFY(h.waitForItem(QStringLiteral("home.eatIn")));
     QVERIFY(h.item(QStringLiteral("home.takeAway")));
     QVERIFY(h.item(QStringLiteral("home.language")));
+    QVERIFY(h.waitUntil([&] {
+        const QQuickItem *picture = h.item(QStringLiteral("ads.picture:0"));
+        return picture && picture->property("status").toInt() == 1; // Image.Ready
+    }));
     h.shot(QStringLiteral("/home"));
     QVERIFY(h.tap(QStringLiteral("home.takeAway")));
     QVERIFY(h.waitForItem(QStringLiteral("/menu")));
