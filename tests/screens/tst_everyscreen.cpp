@@ -60,7 +60,8 @@ void TestEveryScreen::everyDialog() {
     QFETCH(QString, dialog);
     ScreenHarness h;
     QVERIFY(h.start());
-    QVERIFY(h.waitForItem(QStringLiteral("/home")));
+    // Over the loaded idle screen, as staff and customers meet them.
+    QVERIFY(h.waitForItem(QStringLiteral("home.eatIn")));
     QVERIFY2(h.openDialog(dialog) != 0, qPrintable(h.warnings().join(QLatin1Char('\n'))));
     h.shot(dialog);
     SCREEN_VERIFY_CLEAN(h);
