@@ -8,6 +8,7 @@
 #include "utils/Preferences.h"
 #include "utils/ui/Dialogs.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTest>
@@ -30,6 +31,8 @@ private slots:
     void probeNeverOverlaps();
     void probeShowsAndClosesOnlyTheNotice();
     void failedProfileLoadIsRetried();
+    void startUpOrder();
+    void terminalWaitsAndNeedsTheScreen();
     void screenOnLoadedStore();
     void pressedPictureShows();
     void languageMenuSwitchesTexts();
@@ -201,6 +204,81 @@ void TestHome::failedProfileLoadIsRetried() {
     QCOMPARE(state.profileLoadAttempts(), 2);
     QCOMPARE(state.content(), Content::BothTypes);
     h.clearWarnings(); // the failed load's own log line
+}
+
+namespace {
+// Start-up peers that record which step ran, and whether the store profile was there then.
+struct StartUpLog {
+    QStringList steps;
+    void wire(HomeState::Peers &peers, AppState *app) {
+        peers.initUsbPrinters = [this, app]() -> QCoro::Task<> {
+            steps << (app->storeDetail() ? QStringLiteral("printers+store") : QStringLiteral("printers"));
+            co_return;
+        };
+        peers.initFirestore = [this, app] {
+            steps << (app->storeDetail() ? QStringLiteral("cloud+store") : QStringLiteral("cloud"));
+        };
+        peers.initTerminal = [this]() -> QCoro::Task<> {
+            steps << QStringLiteral("terminal");
+            co_return;
+        };
+    }
+};
+} // namespace
+
+void TestHome::startUpOrder() {
+    ScreenHarness::Options options;
+    options.signedIn = false;
+    ScreenHarness h(options);
+    QVERIFY(h.start());
+    h.preferences().setString(QStringLiteral("storeId"), QStringLiteral("s1"));
+    AppState &app = *h.root().appState();
+    app.setSocketModeActive(true);
+    HomeState state;
+    HomeState::Peers peers = peersOf(h, nullptr);
+    peers.timing.terminalDelay = std::chrono::milliseconds(100);
+    peers.timing.probeInterval = std::chrono::hours(1);
+    StartUpLog log;
+    log.wire(peers, &app);
+    state.setPeers(peers);
+    QElapsedTimer clock;
+    clock.start();
+    state.start();
+    // The printers start at once; the cloud listener only once the profile is in.
+    QCOMPARE(log.steps, QStringList{QStringLiteral("printers")});
+    QVERIFY(h.waitUntil([&] { return log.steps.contains(QStringLiteral("cloud+store")); }));
+    const qint64 cloudAt = clock.elapsed();
+    // Cloud mode: the station link is not started and socket mode is cleared.
+    QVERIFY(!app.socketModeActive());
+    QVERIFY(!log.steps.contains(QStringLiteral("terminal")));
+    QVERIFY(h.waitUntil([&] { return log.steps.contains(QStringLiteral("terminal")); }));
+    QVERIFY(clock.elapsed() - cloudAt >= 90);
+    QCOMPARE(log.steps, (QStringList{QStringLiteral("printers"), QStringLiteral("cloud+store"),
+                                     QStringLiteral("terminal")}));
+    h.clearWarnings();
+}
+
+void TestHome::terminalWaitsAndNeedsTheScreen() {
+    ScreenHarness::Options options;
+    options.signedIn = false;
+    ScreenHarness h(options);
+    QVERIFY(h.start());
+    h.preferences().setString(QStringLiteral("storeId"), QStringLiteral("s1"));
+    AppState &app = *h.root().appState();
+    auto state = std::make_unique<HomeState>();
+    HomeState::Peers peers = peersOf(h, nullptr);
+    peers.timing.terminalDelay = std::chrono::milliseconds(150);
+    peers.timing.probeInterval = std::chrono::hours(1);
+    StartUpLog log;
+    log.wire(peers, &app);
+    state->setPeers(peers);
+    state->start();
+    QVERIFY(h.waitUntil([&] { return log.steps.contains(QStringLiteral("cloud+store")); }));
+    // The screen goes within the second: the terminal step never runs.
+    state.reset();
+    QTest::qWait(300);
+    QVERIFY(!log.steps.contains(QStringLiteral("terminal")));
+    h.clearWarnings();
 }
 
 void TestHome::screenOnLoadedStore() {
