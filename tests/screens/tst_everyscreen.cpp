@@ -1,3 +1,4 @@
+#include "FakeBackend.h"
 #include "ScreenHarness.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
@@ -23,6 +24,7 @@ private slots:
     void everyDialog();
     void mainControls_data();
     void mainControls();
+    void storeRefreshShowsItsStatus();
 };
 
 void TestEveryScreen::everyRoute_data() {
@@ -195,6 +197,29 @@ void TestEveryScreen::mainControls() {
         QCOMPARE(h.root().appState()->menuView(), SettingEnums::MenuView::LIST);
     if (tag == "setting logout cancelled")
         QVERIFY(h.preferences().getString(QStringLiteral("storeId")).has_value());
+    SCREEN_VERIFY_CLEAN(h);
+}
+
+// The settings page's store refresh: the overlay with its status line while it runs, then the toast.
+void TestEveryScreen::storeRefreshShowsItsStatus() {
+    ScreenHarness::Options options;
+    options.language = QStringLiteral("en");
+    ScreenHarness h(options);
+    QVERIFY(h.start());
+    QVERIFY(h.waitForItem(QStringLiteral("home.eatIn")));
+    h.root().navigator()->pushNamed(QStringLiteral("/setting"));
+    QVERIFY(h.waitForItem(QStringLiteral("/setting")));
+    h.backend().enqueue("GET", QStringLiteral("/store/s1/table"),
+                        FakeReply::late(FakeReply::records({}), 400));
+    (void)h.window()->grabWindow();
+    QVERIFY(h.tap(QStringLiteral("setting.entry.refreshStoreData")));
+    QVERIFY(h.waitForItem(QStringLiteral("loadingStatus")));
+    QCOMPARE(h.textOf(QStringLiteral("loadingStatus")), QStringLiteral("Syncing Store Data..."));
+    h.shot(QStringLiteral("setting_syncing"));
+    QVERIFY(h.waitUntil(
+        [&] { return h.textOf(QStringLiteral("toastText")) == QLatin1String("Successful Sync"); }));
+    QVERIFY(h.waitGone(QStringLiteral("loadingOverlay")));
+    QCOMPARE(h.root().navigator()->currentRoute(), QStringLiteral("/setting"));
     SCREEN_VERIFY_CLEAN(h);
 }
 
