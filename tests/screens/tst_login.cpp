@@ -158,7 +158,10 @@ void TestLogin::passwordTypedOnOurKeyboard() {
     options.signedIn = false;
     ScreenHarness h(options);
     QVERIFY(h.start());
-    serveSignIn(h.backend(), FakeReply::json({{QStringLiteral("accessToken"), QStringLiteral("tok-9")}}), {});
+    serveSignIn(
+        h.backend(),
+        FakeReply::late(FakeReply::json({{QStringLiteral("accessToken"), QStringLiteral("tok-9")}}), 300),
+        {});
     QVERIFY(h.waitForItem(QStringLiteral("/login")));
     QVERIFY(h.tap(QStringLiteral("login.mobile")));
     QVERIFY(h.typeKeys(QStringLiteral("keyboard.key:"), QStringLiteral("04")));
@@ -190,8 +193,13 @@ void TestLogin::passwordTypedOnOurKeyboard() {
     QVERIFY(h.waitGone(QStringLiteral("dialog:TextEditingDialog")));
 
     QVERIFY(h.tap(QStringLiteral("login.submit")));
+    // The overlay says what it waits for while the sign-in runs.
+    QVERIFY(h.waitForItem(QStringLiteral("loadingStatus")));
+    QCOMPARE(h.textOf(QStringLiteral("loadingStatus")),
+             LocalizedTexts::instance()->byKey(QStringLiteral("syncingStoreData")));
     QVERIFY(h.waitUntil(
         [&] { return !h.backend().requestsTo(QStringLiteral("/store/profile/admin")).isEmpty(); }));
+    QVERIFY(h.waitGone(QStringLiteral("loadingOverlay")));
     const auto sent = h.backend().requestsTo(QStringLiteral("/account/login/username"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().body,
