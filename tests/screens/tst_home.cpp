@@ -5,6 +5,7 @@
 #include "service/ConnectivityProbe.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
+#include "states/CartState.h"
 #include "utils/Preferences.h"
 #include "utils/ui/Dialogs.h"
 
@@ -32,6 +33,8 @@ private slots:
     void probeShowsAndClosesOnlyTheNotice();
     void failedProfileLoadIsRetried();
     void startUpOrder();
+    void contentOnScreen_data();
+    void contentOnScreen();
     void terminalWaitsAndNeedsTheScreen();
     void screenOnLoadedStore();
     void pressedPictureShows();
@@ -279,6 +282,56 @@ void TestHome::terminalWaitsAndNeedsTheScreen() {
     QTest::qWait(300);
     QVERIFY(!log.steps.contains(QStringLiteral("terminal")));
     h.clearWarnings();
+}
+
+void TestHome::contentOnScreen_data() {
+    QTest::addColumn<QString>("state"); // "closed", "takeAwayOnly", "dineInOnly"
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("a closed") << "closed"
+                              << "home.closedMessage"
+                              << "home_closed";
+    QTest::newRow("c take-away only") << "takeAwayOnly"
+                                      << "home.start"
+                                      << "home_start";
+    QTest::newRow("d dine-in only, no table") << "dineInOnly"
+                                              << "home.noTable"
+                                              << "home_noTable";
+}
+
+void TestHome::contentOnScreen() {
+    QFETCH(QString, state);
+    QFETCH(QString, shows);
+    QFETCH(QString, shot);
+    ScreenHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.waitForItem(QStringLiteral("home.eatIn")));
+    AppState &app = *h.root().appState();
+    if (state == QLatin1String("closed"))
+        app.setCloseDown(true);
+    else if (state == QLatin1String("takeAwayOnly"))
+        app.updateOrderTypeAvailable(OrderTypeOption::DINEIN, false);
+    else
+        app.updateOrderTypeAvailable(OrderTypeOption::TAKEAWAY, false);
+    QVERIFY(h.waitForItem(shows));
+    QVERIFY(!h.item(QStringLiteral("home.eatIn")));
+    QVERIFY(h.item(QStringLiteral("home.language")));
+    h.shot(shot);
+    if (state == QLatin1String("takeAwayOnly")) {
+        QVERIFY(h.tap(shows));
+        QVERIFY(h.waitForItem(QStringLiteral("/menu")));
+        QCOMPARE(h.root().cartState()->orderType(), OrderEnums::OrderType::TAKEAWAY);
+    } else if (state == QLatin1String("dineInOnly")) {
+        // A plain tap does nothing; a long press opens the table choice (no PIN set).
+        QVERIFY(h.tap(shows));
+        QVERIFY(h.root().dialogs()->openDialogs().isEmpty());
+        QVERIFY(h.longPress(shows));
+        QVERIFY(h.waitForItem(QStringLiteral("dialog:AssignTableDialog")));
+    } else {
+        // The store has no logo: its name shows and nothing opens the settings from here.
+        QVERIFY(h.item(QStringLiteral("home.storeName")) || h.item(QStringLiteral("home.logo")));
+    }
+    SCREEN_VERIFY_CLEAN(h);
 }
 
 void TestHome::screenOnLoadedStore() {
