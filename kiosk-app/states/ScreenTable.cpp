@@ -47,6 +47,7 @@ const DialogEntry kDialogs[] = {
     {"MenuViewDialog", "components/staff/MenuViewDialog.qml"},
     {"ThemeDialog", "components/staff/ThemeDialog.qml"},
     {"ConnectionStatusDialog", "components/staff/ConnectionStatusDialog.qml"},
+    {"AdvancedSettingDialog", "components/staff/AdvancedSettingDialog.qml"},
     {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
     {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
     {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
