@@ -16,7 +16,7 @@ const RouteEntry kRoutes[] = {
     {"/menu_step", "routes/step/StepMenu.qml", {}},
     {"/cart", "routes/cart/CartPage.qml", {}},
     {"/printing", "routes/printing/PrinterPage.qml", {}},
-    {"/eftposSetting", kPlaceholder, {}},
+    {"/eftposSetting", "routes/eftpos/EftposSetting.qml", {}},
     {"/order_failed", "routes/order/OrderFailed.qml", {}},
     {"/history", "routes/history/HistoryPage.qml", {}},
     {"/category", "routes/step/StepCategory.qml", QMetaType::fromType<CategoryArguments>()},
@@ -50,6 +50,8 @@ const DialogEntry kDialogs[] = {
     {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
     {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
     {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
+    {"LinklyCloudTXDialog", "components/linkly/LinklyCloudTXDialog.qml"},
+    {"LinklyResetPairingDialog", "components/linkly/LinklyResetPairingDialog.qml"},
 };
 } // namespace
 
