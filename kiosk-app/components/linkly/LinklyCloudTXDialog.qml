@@ -96,7 +96,7 @@ Rectangle {
                     width: parent.width
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
-                    text: LinklyCloudState.responseText
+                    text: state.responseText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textBody
                     color: Theme.surfaceContent
@@ -148,8 +148,7 @@ Rectangle {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     wrapMode: Text.Wrap
-                    text: LinklyCloudState.displayText.length > 0 ? LinklyCloudState.displayText
-                                                                  : Tr.byKey("linklyWaitingPinPad")
+                    text: state.displayText.length > 0 ? state.displayText : Tr.byKey("linklyWaitingPinPad")
                     font.family: "monospace"
                     font.pixelSize: Theme.textTitle
                     color: Theme.surfaceContent

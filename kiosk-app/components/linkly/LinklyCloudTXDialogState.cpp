@@ -33,8 +33,13 @@ QCoro::Task<> completePurchase(QPointer<LinklyCloudState> linkly, QPointer<CartS
         emit dialog->closeRequested();
     if (ui)
         ui->showLoading();
-    if (cart)
-        co_await cart->handleSpiOrderPay(transactionId, PaymentMethod::LINKLYCLOUD, receipt);
+    try {
+        if (cart)
+            co_await cart->handleSpiOrderPay(transactionId, PaymentMethod::LINKLYCLOUD, receipt);
+    } catch (const std::exception &e) {
+        // The cart reports its own failures; the card outcome is known either way.
+        qCWarning(lcLinklyDialog) << "order completion failed:" << e.what();
+    }
     if (linkly) {
         co_await linkly->clearCurrentTransactionMeta();
         linkly->resetCurrentTransaction();
@@ -143,6 +148,14 @@ QString LinklyCloudTXDialogState::tone() const {
     if (s == QLatin1String("COMPLETE_FAIL") || s == QLatin1String("FAILED"))
         return QStringLiteral("red");
     return QStringLiteral("grey");
+}
+
+QString LinklyCloudTXDialogState::displayText() const {
+    return m_linkly ? m_linkly->displayText() : QString();
+}
+
+QString LinklyCloudTXDialogState::responseText() const {
+    return m_linkly ? m_linkly->responseText() : QString();
 }
 
 bool LinklyCloudTXDialogState::showCancelKey() const {

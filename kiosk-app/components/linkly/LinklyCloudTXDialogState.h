@@ -33,6 +33,9 @@ class LinklyCloudTXDialogState : public QObject {
     Q_PROPERTY(QString icon READ icon NOTIFY changed)
     /// "blue", "orange", "green", "red" or "grey".
     Q_PROPERTY(QString tone READ tone NOTIFY changed)
+    /// The PIN pad's display lines; the service's words on the outcome.
+    Q_PROPERTY(QString displayText READ displayText NOTIFY changed)
+    Q_PROPERTY(QString responseText READ responseText NOTIFY changed)
     Q_PROPERTY(bool showCancelKey READ showCancelKey NOTIFY changed)
     Q_PROPERTY(bool showOkKey READ showOkKey NOTIFY changed)
     Q_PROPERTY(bool showAcceptKey READ showAcceptKey NOTIFY changed)
@@ -64,6 +67,8 @@ public:
     [[nodiscard]] QString titleKey() const;
     [[nodiscard]] QString icon() const;
     [[nodiscard]] QString tone() const;
+    [[nodiscard]] QString displayText() const;
+    [[nodiscard]] QString responseText() const;
     [[nodiscard]] bool showCancelKey() const;
     [[nodiscard]] bool showOkKey() const;
     [[nodiscard]] bool showAcceptKey() const;

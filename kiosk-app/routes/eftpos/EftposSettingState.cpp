@@ -60,12 +60,14 @@ EftposSettingState::EftposSettingState(Peers peers, QObject *parent)
     }
     if (m_peers.spi)
         m_type = m_peers.spi->type();
+    refreshView();
 }
 
 void EftposSettingState::follow() {
     if (m_peers.spi)
         m_type = m_peers.spi->type();
     emit changed();
+    refreshView();
 }
 
 QList<EftposSettingState::Entry> EftposSettingState::entriesFor(const StoreConfig &config,
@@ -150,11 +152,14 @@ bool EftposSettingState::showDropdown() const {
     return shouldShowDropdown(status, windcavePaired(), linklyCloudPaired(), m_type);
 }
 
-QString EftposSettingState::viewUrl() const {
+void EftposSettingState::refreshView() {
     const QString path = viewPath(m_type);
-    if (path.isEmpty() || !m_peers.viewExists(path))
-        return {};
-    return QStringLiteral("qrc:/Vornex/") + path;
+    const QString url =
+        path.isEmpty() || !m_peers.viewExists(path) ? QString() : QStringLiteral("qrc:/Vornex/") + path;
+    if (url == m_viewUrl)
+        return;
+    m_viewUrl = url;
+    emit viewUrlChanged();
 }
 
 void EftposSettingState::switchEftposType(const QString &type) {
@@ -162,7 +167,11 @@ void EftposSettingState::switchEftposType(const QString &type) {
         return;
     const std::optional<QString> old = m_type;
     m_type = type;
+    // Stored at once, so the states the new view wakes up already read the new type.
+    if (m_peers.spi)
+        m_peers.spi->updateSpiType(type);
     emit changed();
+    refreshView();
     detach(_switchEftposType(old, type), "EFTPOS provider switch");
 }
 
@@ -172,7 +181,6 @@ QCoro::Task<> EftposSettingState::_switchEftposType(std::optional<QString> oldTy
         co_return;
     // A failing step ends the switch there: the new type is already stored and shown.
     try {
-        spi->updateSpiType(newType);
         spi->clearSerialNumber();
         if (!oldType || (*oldType != kWindcave && *oldType != kAnz && *oldType != kLinklyCloud))
             spi->disposeSpi();

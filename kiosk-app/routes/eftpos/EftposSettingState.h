@@ -33,7 +33,7 @@ class EftposSettingState : public QObject {
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
     Q_PROPERTY(bool showDropdown READ showDropdown NOTIFY changed)
     /// The provider view's file, "" when none is chosen or the view is not part of this build.
-    Q_PROPERTY(QString viewUrl READ viewUrl NOTIFY changed)
+    Q_PROPERTY(QString viewUrl READ viewUrl NOTIFY viewUrlChanged)
 public:
     struct Entry {
         QString value;
@@ -60,7 +60,7 @@ public:
     [[nodiscard]] QVariantList entries() const;
     [[nodiscard]] int currentIndex() const;
     [[nodiscard]] bool showDropdown() const;
-    [[nodiscard]] QString viewUrl() const;
+    [[nodiscard]] const QString &viewUrl() const { return m_viewUrl; }
 
     // The entries a store offers, in order.
     static QList<Entry> entriesFor(const StoreConfig &config, bool windcaveOffered);
@@ -79,6 +79,8 @@ public:
 
 signals:
     void changed();
+    // Only when the file changes: loading a view makes the states it reads notify.
+    void viewUrlChanged();
 
 private slots:
     void follow();
@@ -93,6 +95,9 @@ private:
     QCoro::Task<> _reset();
     QCoro::Task<> _edit(bool serial);
 
+    void refreshView();
+
     Peers m_peers;
     std::optional<QString> m_type;
+    QString m_viewUrl;
 };
