@@ -96,7 +96,6 @@ public:
     static inline const QString kTxnTypeKey = QStringLiteral("linklycloud_txn_type");
     static inline const QString kLastTxCompletedKey = QStringLiteral("linklycloud_last_tx_completed");
 
-    explicit LinklyCloudState(QObject *parent = nullptr);
     explicit LinklyCloudState(LinklyCloudStateDeps deps, QObject *parent = nullptr);
     ~LinklyCloudState() override;
     // The root's instance for QML; it stays owned by the root.
@@ -167,6 +166,9 @@ signals:
     void changed();
 
 protected:
+    // For stand-ins without a service. Not public: QML would build its own instance with it
+    // instead of asking create() for the root's.
+    explicit LinklyCloudState(QObject *parent = nullptr);
     void setStatus(QString status);
 
 private:

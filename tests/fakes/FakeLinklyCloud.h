@@ -42,8 +42,8 @@ public:
     [[nodiscard]] QString restBaseUrl() const { return baseUrl() + QStringLiteral("/rest"); }
 
     // The account the PIN pad is paired under.
-    QString username = QStringLiteral("kiosk@demo");
-    QString password = QStringLiteral("demo-password");
+    QString username = QStringLiteral("kiosk");
+    QString password = QStringLiteral("demo1234");
     QString pairCode = QStringLiteral("123456");
     QString secret = QStringLiteral("demo-pairing-secret");
     qint64 expirySeconds = 3600;

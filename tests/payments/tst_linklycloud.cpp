@@ -24,6 +24,8 @@ private slots:
     // What each call puts on the wire, as text: the services compare keys and types.
     void wireBodies() {
         Rig rig;
+        rig.cloud.username = u"kiosk@demo"_s;
+        rig.cloud.password = u"demo-password"_s;
         runTask(rig.state->setLinklyCloudCredentials(u"kiosk@demo"_s, u"demo-password"_s, u"123456"_s));
         runTask(rig.state->pairPinPad());
         rig.buy(1250);

@@ -1,6 +1,7 @@
 #include "FakeLinklyCloud.h"
 #include "ScreenHarness.h"
 #include "TaskRunner.h"
+#include "l10n/LocalizedTexts.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
 #include "states/LinklyCloudState.h"
@@ -212,7 +213,7 @@ private slots:
         QVERIFY(h.waitForItem(u"linklyCloud.pair"_s));
         QVERIFY(h.tap(u"linklyCloud.pair"_s));
         QVERIFY(h.waitForItem(u"toastText"_s));
-        QCOMPARE(h.textOf(u"toastText"_s), u"Please fill in all fields"_s);
+        QCOMPARE(h.textOf(u"toastText"_s), LocalizedTexts::instance()->byKey(u"linklyFillAllFields"_s));
         const QList<QPair<QString, QString>> fields{{u"linklyCloud.username"_s, u"kiosk"_s},
                                                     {u"linklyCloud.password"_s, u"secret1"_s},
                                                     {u"linklyCloud.pairCode"_s, u"123456"_s}};

@@ -158,6 +158,7 @@ Rectangle {
                     spacing: Theme.spaceS
                     KioskButton {
                         objectName: "linklyCloudTX.key:cancel"
+                        width: 320
                         visible: state.showCancelKey
                         enabled: !state.sendingKey
                         fill: Theme.danger
@@ -166,6 +167,7 @@ Rectangle {
                     }
                     KioskButton {
                         objectName: "linklyCloudTX.key:ok"
+                        width: 320
                         visible: state.showOkKey
                         enabled: !state.sendingKey
                         text: Tr.byKey("linklyKeyOk")
@@ -173,6 +175,7 @@ Rectangle {
                     }
                     KioskButton {
                         objectName: "linklyCloudTX.key:accept"
+                        width: 320
                         visible: state.showAcceptKey
                         enabled: !state.sendingKey
                         fill: Theme.success
@@ -181,6 +184,7 @@ Rectangle {
                     }
                     KioskButton {
                         objectName: "linklyCloudTX.key:decline"
+                        width: 320
                         visible: state.showDeclineKey
                         enabled: !state.sendingKey
                         outlined: true
@@ -191,6 +195,7 @@ Rectangle {
                     }
                     KioskButton {
                         objectName: "linklyCloudTX.key:authorise"
+                        width: 320
                         visible: state.showAuthoriseKey
                         enabled: !state.sendingKey
                         text: Tr.byKey("linklyKeyAuthorise")

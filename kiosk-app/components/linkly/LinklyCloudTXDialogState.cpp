@@ -158,20 +158,26 @@ QString LinklyCloudTXDialogState::responseText() const {
     return m_linkly ? m_linkly->responseText() : QString();
 }
 
+bool LinklyCloudTXDialogState::keysOpen() const {
+    // Keys answer a purchase that still runs; once its outcome stands the pad asks nothing more.
+    const QString s = status();
+    return m_linkly && (s == QLatin1String("INITIATED") || s == QLatin1String("PROCESSING") ||
+                        s == QLatin1String("ERROR_RECOVERY_POLLING"));
+}
 bool LinklyCloudTXDialogState::showCancelKey() const {
-    return m_linkly && m_linkly->cancelKeyFlag();
+    return keysOpen() && m_linkly->cancelKeyFlag();
 }
 bool LinklyCloudTXDialogState::showOkKey() const {
-    return m_linkly && m_linkly->okKeyFlag() && !m_linkly->cancelKeyFlag();
+    return keysOpen() && m_linkly->okKeyFlag() && !m_linkly->cancelKeyFlag();
 }
 bool LinklyCloudTXDialogState::showAcceptKey() const {
-    return m_linkly && m_linkly->acceptYesKeyFlag();
+    return keysOpen() && m_linkly->acceptYesKeyFlag();
 }
 bool LinklyCloudTXDialogState::showDeclineKey() const {
-    return m_linkly && m_linkly->declineNoKeyFlag();
+    return keysOpen() && m_linkly->declineNoKeyFlag();
 }
 bool LinklyCloudTXDialogState::showAuthoriseKey() const {
-    return m_linkly && m_linkly->authoriseKeyFlag();
+    return keysOpen() && m_linkly->authoriseKeyFlag();
 }
 
 QString LinklyCloudTXDialogState::controls() const {

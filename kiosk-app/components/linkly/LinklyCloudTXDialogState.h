@@ -95,6 +95,7 @@ signals:
 
 private:
     void rebuild();
+    [[nodiscard]] bool keysOpen() const;
     void tick();
     QCoro::Task<> _sendKey(QString key);
     QCoro::Task<> _closeDialog();
