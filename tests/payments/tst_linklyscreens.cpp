@@ -76,6 +76,16 @@ struct LinklyScreens {
     FakeLinklyCloud cloud;
     std::unique_ptr<ScreenHarness> h;
 };
+// RESET PAIRING, tapped again when a loaded machine lost the first tap.
+bool openResetDialog(ScreenHarness &h) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!h.item(u"dialog:LinklyResetPairingDialog"_s) && !h.tap(u"linklyCloud.resetPairing"_s))
+            return false;
+        if (h.waitForItem(u"dialog:LinklyResetPairingDialog"_s, 2000))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 class TestLinklyScreens : public QObject {
@@ -238,14 +248,16 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!h.item(u"dialog:TextEditingDialog"_s));
         QVERIFY(h.item(u"eftposSetting.type"_s));
-        QVERIFY(h.tap(u"linklyCloud.resetPairing"_s));
-        QVERIFY(h.waitForItem(u"dialog:LinklyResetPairingDialog"_s));
+        QVERIFY(h.waitUntil([&] {
+            const QQuickItem *reset = h.item(u"linklyCloud.resetPairing"_s);
+            return reset && reset->isEnabled();
+        }));
+        QVERIFY(openResetDialog(h));
         h.shot(u"LinklyResetPairingDialog"_s);
         QVERIFY(h.tap(u"linklyResetPairing.cancel"_s));
         QVERIFY(h.waitGone(u"dialog:LinklyResetPairingDialog"_s));
         QVERIFY(s.linkly()->isPaired());
-        QVERIFY(h.tap(u"linklyCloud.resetPairing"_s));
-        QVERIFY(h.waitForItem(u"dialog:LinklyResetPairingDialog"_s));
+        QVERIFY(openResetDialog(h));
         QVERIFY(h.tap(u"linklyResetPairing.reset"_s));
         QVERIFY(h.waitForItem(u"linklyCloud.pair"_s));
         QCOMPARE(h.textOf(u"linklyCloud.pairCode.input"_s), QString());

@@ -178,13 +178,14 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("backend %1").arg(backend.baseUrl()));
     say(QStringLiteral("document-store %1").arg(documents.baseUrl()));
     say(QStringLiteral("card-terminal 127.0.0.1:%1").arg(terminal.port()));
-    say(QStringLiteral("linkly-cloud %1").arg(linkly.baseUrl()));
-    say(QStringLiteral("linkly-cloud-account %1 %2 %3")
-            .arg(linkly.cloud().username, linkly.cloud().password, linkly.cloud().pairCode));
     say(QStringLiteral("station 127.0.0.1:%1").arg(station.port()));
     say(QStringLiteral("receipt-printer %1:%2").arg(receipt.address()).arg(receipt.port()));
     say(QStringLiteral("kitchen-printer %1:%2").arg(kitchen.address()).arg(kitchen.port()));
     say(QStringLiteral("prints %1").arg(prints));
+    say(QStringLiteral("linkly-cloud %1").arg(linkly.baseUrl()));
+    // The demo PIN pad's account, for staff to type on the EFTPOS settings page.
+    say(QStringLiteral("linkly-cloud-account %1 %2 %3")
+            .arg(linkly.cloud().username, linkly.cloud().password, linkly.cloud().pairCode));
     say(QStringLiteral("ready"));
 
     std::signal(SIGINT, onSignal);

@@ -83,6 +83,7 @@ Flickable {
         KioskButton {
             objectName: "linklyCloud.resetPairing"
             visible: form.paired
+            enabled: !form.busy
             width: parent.width
             fill: Theme.danger
             text: Tr.byKey("linklyResetPairing")
