@@ -14,6 +14,7 @@ Rectangle {
         id: cartState
         app: AppState
         cart: CartState
+        linklyCloudReady: SpiState.type === "LINKLYCLOUD" && LinklyCloudState.paired
     }
     Component.onCompleted: {
         cartState.start()
