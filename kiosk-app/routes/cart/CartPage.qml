@@ -14,7 +14,6 @@ Rectangle {
         id: cartState
         app: AppState
         cart: CartState
-        linklyCloudReady: SpiState.type === "LINKLYCLOUD" && LinklyCloudState.paired
     }
     Component.onCompleted: {
         cartState.start()
