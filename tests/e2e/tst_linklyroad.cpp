@@ -64,7 +64,8 @@ private slots:
         const QStringList rail = kiosk.names(u"menu.category:"_s);
         QVERIFY2(rail.size() > 1, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
         LINKLY_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-        LINKLY_STEP(kiosk, kiosk.tap(u"menu.product:4"_s), "tap Zha Jiang Noodles");
+        LINKLY_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
+                    "tap Zha Jiang Noodles");
         if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
             LINKLY_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
         LINKLY_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
@@ -73,7 +74,7 @@ private slots:
             LINKLY_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
             LINKLY_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
         }
-        LINKLY_STEP(kiosk, kiosk.tap(u"cart.tile:0"_s), "card tile");
+        LINKLY_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(0)), "card tile");
         if (!kiosk.waitFor(u"dialog:LinklyCloudTXDialog"_s, 8000))
             QSKIP("the cart page does not offer Linkly Cloud as its card method yet (CartPageState's "
                   "linklyCloudReady is not fed from LinklyCloudState): no cloud purchase to drive");
