@@ -1,9 +1,9 @@
 #include "HistoryState.h"
 
-#include "components/history/PrintReprintPrinter.h"
 #include "db/AppDatabase.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
+#include "states/OrderPrinter.h"
 #include "utils/DateTimeUtil.h"
 #include "utils/Task.h"
 #include "utils/ui/Dialogs.h"
@@ -35,8 +35,8 @@ HistoryPeers rootPeers() {
     peers.database = &root->database();
     peers.ui = &root->ui();
     QPointer<AppState> guard(app);
-    peers.printer = makeReprintPrinterFactory(
-        root->ui(), *root->printerState(), [guard] { return guard ? guard->storeDetail() : std::nullopt; });
+    peers.printer = makePrintFactory(root->ui(), *root->printerState(),
+                                     [guard] { return guard ? guard->storeDetail() : std::nullopt; });
     peers.language = [guard] {
         return guard ? guard->localeCode() : QStringLiteral("en");
     };

@@ -21,7 +21,7 @@ class UiServices;
 struct HistoryPeers {
     AppDatabase *database = nullptr;
     UiServices *ui = nullptr;
-    ReprintPrinterFactory printer;
+    OrderPrinterFactory printer;
     std::function<QString()> language; // product names on the card
     std::function<QDateTime()> clock;  // now; the current time unless a test gives one
     QTimeZone zone = QTimeZone::systemTimeZone();
