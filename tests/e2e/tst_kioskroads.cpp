@@ -287,8 +287,11 @@ void TestKioskRoads::staffAddNetworkPrinterByAddress() {
     const QString kitchenAddress = kiosk.peersAddress(u"kitchen-printer"_s).section(u':', 0, 0);
     QVERIFY2(!kitchenAddress.isEmpty(), "the peers named no kitchen printer");
 
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.logo"_s, 20000), "/home");
-    ROAD_STEP(kiosk, kiosk.holdUntil(u"home.logo"_s, [&] { return kiosk.route() == u"/setting"; }),
+    // Staff come in through the menu's logo, held down (no PIN is set).
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    ROAD_STEP(kiosk, kiosk.holdUntil(u"menu.logo"_s, [&] { return kiosk.route() == u"/setting"; }),
               "hold the logo");
     ROAD_STEP(kiosk, kiosk.tap(u"setting.entry.printing"_s), "tap printing");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/printing"_s) && kiosk.waitFor(u"printing.edit:1"_s), "/printing");
