@@ -175,7 +175,9 @@ QCoro::Task<bool> runTest(Print::Context ctx, CustomerPrinter printer) {
     const QueueTurn turn{queue};
     if (!queue)
         throw PrintError(QStringLiteral("no printer transport"));
-    co_return co_await printOn(ctx, *ctx.printers.manager, printer, Job{Document::Test, {}, {}});
+    Job job{Document::Test, {}, {}};
+    const bool printed = co_await printOn(ctx, *ctx.printers.manager, printer, std::move(job));
+    co_return printed;
 }
 
 } // namespace

@@ -8,6 +8,9 @@ class PrintOrderPrinter : public OrderPrinter {
 public:
     PrintOrderPrinter(UiServices &ui, PrinterState &printers, std::optional<StoreDetail> store)
         : m_print(ui, printers.snapshot(), std::move(store)) {}
+    QCoro::Task<> printPaymentReceipt(QString receipt) override {
+        return m_print.printPaymentReceipt(std::move(receipt));
+    }
     QCoro::Task<> printOrder(Order order) override { return m_print.printOrder(std::move(order)); }
     QCoro::Task<> printKitchenOrder(Order order) override {
         return m_print.printKitchenOrder(std::move(order));

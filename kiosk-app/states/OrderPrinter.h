@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -13,11 +14,13 @@ class PrinterState;
 class UiServices;
 struct StoreDetail;
 
-// What a completed order prints: the customer receipt, the kitchen tickets and the item labels.
-// A printer that cannot be reached is reported by printing itself; other failures throw.
+// What a completed order prints: the customer receipt, the kitchen tickets and the item labels,
+// and on a reprint the card terminal's receipt. A printer that cannot be reached is reported by
+// printing itself; other failures throw.
 class OrderPrinter {
 public:
     virtual ~OrderPrinter() = default;
+    virtual QCoro::Task<> printPaymentReceipt(QString receipt) = 0;
     virtual QCoro::Task<> printOrder(Order order) = 0;
     virtual QCoro::Task<> printKitchenOrder(Order order) = 0;
     virtual QCoro::Task<> printOrderLabel(Order order) = 0;

@@ -82,7 +82,9 @@ QCoro::Task<> PrinterState::initUSBPrinters() {
     for (const CustomerPrinter &printer : printers) {
         if (printer.type != PrinterType::usb)
             continue;
-        (void)co_await manager->connect(UsbPrinterInput{printer.name}, PrinterType::usb);
+        // A named input: g++ 12 destroys a converted temporary argument of a co_await twice.
+        BasePrinterInput input = UsbPrinterInput{printer.name};
+        (void)co_await manager->connect(std::move(input), PrinterType::usb);
         Generator generator(PaperSize::mm58, CapabilityProfile::load());
         const QByteArray bytes = generator.text(QStringLiteral("USB Printer Ready!"));
         (void)co_await manager->send(bytes, PrinterType::usb);

@@ -19,6 +19,7 @@ private slots:
     void offlineOrdersReachTheBackendOnceInOrder();
     void localModeOrderReachesTheStation();
     void staffLongPressPinSettings();
+    void staffAddNetworkPrinterByAddress();
     void inactivityReturnsHomeFromTheCart();
 };
 
@@ -276,6 +277,61 @@ void TestKioskRoads::staffLongPressPinSettings() {
              qPrintable(u"reprinted receipt lacks the product:\n"_s + receipt));
     QVERIFY2(receipt.contains(u"18.40"_s),
              qPrintable(u"reprinted receipt total: expected 18.40 in\n"_s + receipt));
+}
+
+// Staff replace the kitchen printer by hand: remove it, add it again by its address on the
+// on-screen keyboard, and its test page reaches the demo printer.
+void TestKioskRoads::staffAddNetworkPrinterByAddress() {
+    KioskDriver kiosk(u"printer"_s);
+    KioskDriver::Options options;
+    options.printersOn9100 = true;
+    QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
+    const QString kitchenAddress = kiosk.peersAddress(u"kitchen-printer"_s).section(u':', 0, 0);
+    QVERIFY2(!kitchenAddress.isEmpty(), "the peers named no kitchen printer");
+
+    // Staff come in through the menu's logo, held down (no PIN is set).
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    ROAD_STEP(kiosk, kiosk.holdUntil(u"menu.logo"_s, [&] { return kiosk.route() == u"/setting"; }),
+              "hold the logo");
+    ROAD_STEP(kiosk, kiosk.tap(u"setting.entry.printing"_s), "tap printing");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/printing"_s) && kiosk.waitFor(u"printing.edit:1"_s), "/printing");
+    ROAD_STEP(kiosk, kiosk.tap(u"printing.edit:1"_s), "edit the kitchen printer");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"printerEdit.remove"_s), "edit dialog");
+    ROAD_STEP(kiosk, kiosk.tap(u"printerEdit.remove"_s), "remove");
+    ROAD_STEP(kiosk, kiosk.tap(u"printerEdit.removeYes"_s), "confirm the removal");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:PrinterEditDialog"_s) && kiosk.waitGone(u"printing.edit:1"_s),
+              "kitchen printer removed");
+
+    ROAD_STEP(kiosk, kiosk.tap(u"printing.manual"_s), "add by hand");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:PrinterManuallyAddedDialog"_s), "manual add dialog");
+    ROAD_STEP(kiosk, kiosk.tap(u"manualPrinter.name"_s), "tap the name");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"keyboard.key:a"_s), "keyboard for the name");
+    ROAD_STEP(kiosk, kiosk.typeKeys(u"keyboard.key:"_s, u"bar"_s), "type the name");
+    ROAD_STEP(kiosk, kiosk.tap(u"textEditing.close"_s), "close the keyboard");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:TextEditingDialog"_s), "name kept");
+    ROAD_STEP(kiosk, kiosk.tap(u"manualPrinter.ip"_s), "tap the address");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"keyboard.key:."_s), "keyboard for the address");
+    ROAD_STEP(kiosk, kiosk.typeKeys(u"keyboard.key:"_s, kitchenAddress), "type the address");
+    ROAD_STEP(kiosk, kiosk.tap(u"textEditing.close"_s), "close the keyboard again");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:TextEditingDialog"_s), "address kept");
+    ROAD_COMPARE("address field", kiosk.textOf(u"manualPrinter.ip"_s), kitchenAddress);
+    ROAD_STEP(kiosk, kiosk.tap(u"manualPrinter.connect"_s), "connect");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:PrinterManuallyAddedDialog"_s), "printer added");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"printing.test:1"_s), "the new printer's card");
+    QVERIFY2(kiosk.appFile(u"preferences.json"_s).contains(kitchenAddress),
+             "the added printer is not in the preferences");
+
+    const qsizetype before = kiosk.printed(u"kitchen"_s).size();
+    ROAD_STEP(kiosk, kiosk.tap(u"printing.test:1"_s), "test page");
+    QVERIFY2(QTest::qWaitFor([&] { return kiosk.printed(u"kitchen"_s).size() > before; }, 8000),
+             qPrintable(u"no test page reached the kitchen printer; kiosk log: "_s +
+                        kiosk.kioskLog().right(1500)));
+    QVERIFY2(kiosk.printed(u"kitchen"_s).constLast().contains(u"Printer Connected!"_s),
+             qPrintable(u"the kitchen printer got:\n"_s + kiosk.printed(u"kitchen"_s).constLast()));
+    const QString problem = firstProblem(kiosk.kioskLog());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestKioskRoads::inactivityReturnsHomeFromTheCart() {

@@ -25,6 +25,7 @@ public:
         };
     }
 
+    QCoro::Task<> printPaymentReceipt(QString) override { return record(QStringLiteral("terminal"), {}); }
     QCoro::Task<> printOrder(Order order) override { return record(QStringLiteral("receipt"), order.uuid); }
     QCoro::Task<> printKitchenOrder(Order order) override {
         return record(QStringLiteral("kitchen"), order.uuid);

@@ -52,7 +52,7 @@ struct Rig {
 
 QList<int> numbersShown(const HistoryState &state) {
     QList<int> numbers;
-    for (const Order &o : state.shownOrders())
+    for (const OrderSummary &o : state.shownOrders())
         numbers << o.orderNumber;
     return numbers;
 }

@@ -54,6 +54,7 @@ private slots:
     void unreadableTextKeepsTheList();
     void changesSaveAndNotifyOnce();
     void usbGreeting();
+    void usbGreetingKeepsTheRecords();
 };
 
 void TestPrinterRecords::defaults_data() {
@@ -231,6 +232,23 @@ void TestPrinterRecords::usbGreeting() {
     QCOMPARE(rig.usb->calls[0].arguments.value("name").toString(), QStringLiteral("A"));
     QCOMPARE(rig.usb->calls[3].arguments.value("name").toString(), QStringLiteral("B"));
     QCOMPARE(rig.usb->printed()[0], QByteArray("\x1b$\x00\x00\x1c.USB Printer Ready!\n", 25));
+}
+
+// The greeting hands each name through the transport's coroutines: every copy made on the way is
+// let go exactly once, so the saved record still holds its name afterwards. A name read from the
+// file is heap text, not a literal, so a copy that is released twice shows in its share count.
+void TestPrinterRecords::usbGreetingKeepsTheRecords() {
+    UsbRig rig;
+    Preferences prefs;
+    prefs.setString(QString::fromLatin1(PrinterState::kPreferenceKey),
+                    QStringLiteral(R"({"printers":[{"name":"XP-80","type":"usb"}]})"));
+    PrinterState state(prefs, &rig.manager);
+    const QString held = *state.printers().constFirst().name;
+    QVERIFY(!held.isDetached());
+    printtest::run(state.initUSBPrinters());
+    QCOMPARE(rig.usb->calls.at(0).arguments.value("name").toString(), QStringLiteral("XP-80"));
+    QVERIFY2(!held.isDetached(), "a copy of the printer's name was released twice");
+    QCOMPARE(state.printers().constFirst().name, std::optional<QString>(QStringLiteral("XP-80")));
 }
 
 QTEST_GUILESS_MAIN(TestPrinterRecords)

@@ -3,9 +3,9 @@
 #include "PrintFixtures.h"
 #include "PrintTestSupport.h"
 #include "components/history/OrderCardState.h"
-#include "components/history/PrintReprintPrinter.h"
 #include "printing/Print.h"
 #include "service/printer/PrinterManager.h"
+#include "states/OrderPrinter.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
 
@@ -38,7 +38,7 @@ struct Rig {
         CustomerPrinter labels = networkPrinter(kLabels, {PrintType::LABEL});
         labels.printNoZoneItems = true;
         state->addPrinter(labels);
-        factory = makeReprintPrinterFactory(ui, *state, [] { return std::optional<StoreDetail>(store()); });
+        factory = makePrintFactory(ui, *state, [] { return std::optional<StoreDetail>(store()); });
     }
     FakeNetworkPrinter &slips() { return *fakes.at(kSlips); }
     FakeNetworkPrinter &labels() { return *fakes.at(kLabels); }
@@ -48,7 +48,7 @@ struct Rig {
     std::unique_ptr<PrinterManager> manager;
     std::unique_ptr<PrinterState> state;
     printtest::RecordingUi ui;
-    ReprintPrinterFactory factory;
+    OrderPrinterFactory factory;
 };
 
 Transaction paid(TransactionStatus status, std::optional<QString> receipt) {
@@ -63,9 +63,9 @@ bool printed(const FakeNetworkPrinter &printer, int connection, const QString &t
 }
 
 // Lets documents through to the real printer until the step numbered `failAt`, which throws.
-class FailingAt : public ReprintPrinter {
+class FailingAt : public OrderPrinter {
 public:
-    FailingAt(std::unique_ptr<ReprintPrinter> inner, int failAt, int &step)
+    FailingAt(std::unique_ptr<OrderPrinter> inner, int failAt, int &step)
         : m_inner(std::move(inner))
         , m_failAt(failAt)
         , m_step(step) {}
@@ -91,7 +91,7 @@ private:
         if (m_step++ == m_failAt)
             throw std::runtime_error("printer went away");
     }
-    std::unique_ptr<ReprintPrinter> m_inner;
+    std::unique_ptr<OrderPrinter> m_inner;
     int m_failAt;
     int &m_step;
 };

@@ -17,8 +17,8 @@ QVariantMap row(const char *kind, const QString &text) {
 }
 } // namespace
 
-OrderCardState::OrderCardState(ReprintPrinterFactory printer, UiServices *ui, Language language,
-                               QTimeZone zone, QObject *parent)
+OrderCardState::OrderCardState(OrderPrinterFactory printer, UiServices *ui, Language language, QTimeZone zone,
+                               QObject *parent)
     : QObject(parent)
     , m_language(std::move(language))
     , m_zone(std::move(zone))

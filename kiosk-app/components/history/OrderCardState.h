@@ -45,7 +45,7 @@ public:
     using Language = std::function<QString()>;
 
     // `language` gives the code product and option names are read in ("en", "zh").
-    OrderCardState(ReprintPrinterFactory printer, UiServices *ui, Language language,
+    OrderCardState(OrderPrinterFactory printer, UiServices *ui, Language language,
                    QTimeZone zone = QTimeZone::systemTimeZone(), QObject *parent = nullptr);
 
     void setOrder(const std::optional<Order> &order, const QList<Transaction> &transactions);

@@ -15,7 +15,7 @@ namespace {
 constexpr int kToastMs = 3000;
 } // namespace
 
-ReprintJob::ReprintJob(ReprintPrinterFactory printer, UiServices *ui, QObject *parent)
+ReprintJob::ReprintJob(OrderPrinterFactory printer, UiServices *ui, QObject *parent)
     : QObject(parent)
     , m_printer(std::move(printer))
     , m_ui(ui) {}
@@ -42,31 +42,31 @@ QCoro::Task<bool> ReprintJob::run(Order order, QList<Transaction> transactions) 
     QPointer<ReprintJob> self(this);
     setRunning(true);
     // The job may go with its page while it prints; the documents still go out.
-    const ReprintPrinterFactory factory = m_printer;
+    const OrderPrinterFactory factory = m_printer;
     UiServices *ui = m_ui;
     const std::optional<QString> receipt = terminalReceipt(transactions);
     bool done = true;
     try {
         const auto printer = [&factory] {
-            std::unique_ptr<ReprintPrinter> p = factory ? factory() : nullptr;
+            std::unique_ptr<OrderPrinter> p = factory ? factory() : nullptr;
             if (!p)
                 throw std::runtime_error("no printers to reprint on");
             return p;
         };
         if (receipt) {
-            const std::unique_ptr<ReprintPrinter> p = printer();
+            const std::unique_ptr<OrderPrinter> p = printer();
             co_await p->printPaymentReceipt(*receipt);
         }
         {
-            const std::unique_ptr<ReprintPrinter> p = printer();
+            const std::unique_ptr<OrderPrinter> p = printer();
             co_await p->printOrder(order);
         }
         {
-            const std::unique_ptr<ReprintPrinter> p = printer();
+            const std::unique_ptr<OrderPrinter> p = printer();
             co_await p->printKitchenOrder(order);
         }
         {
-            const std::unique_ptr<ReprintPrinter> p = printer();
+            const std::unique_ptr<OrderPrinter> p = printer();
             co_await p->printOrderLabel(order);
         }
     } catch (const std::exception &e) {

@@ -95,7 +95,9 @@ QCoro::Task<> PrinterManuallyAddedDialogState::_connectHandle() {
         PrinterManager *manager = printers->printerManager();
         if (!manager)
             throw std::runtime_error("no printer transport");
-        connected = co_await manager->connect(TcpPrinterInput{address}, PrinterType::network);
+        // A named input: g++ 12 destroys a converted temporary argument of a co_await twice.
+        BasePrinterInput input = TcpPrinterInput{address};
+        connected = co_await manager->connect(std::move(input), PrinterType::network);
     } catch (const std::exception &e) {
         qCWarning(lcPrinter) << "test connection to" << address << "failed:" << e.what();
     }

@@ -14,14 +14,15 @@ HistoryOrdersModel::HistoryOrdersModel(QTimeZone zone, QObject *parent)
     });
 }
 
-void HistoryOrdersModel::setOrders(const QList<Order> &orders) {
+void HistoryOrdersModel::setOrders(const QList<OrderSummary> &orders) {
     QList<Tile> tiles;
     tiles.reserve(orders.size());
-    for (const Order &order : orders) {
+    for (const OrderSummary &order : orders) {
         Tile t;
         t.uuid = order.uuid;
         t.numberText = QStringLiteral("# K") + QString::number(order.orderNumber);
-        t.timeText = order.createdAt.toTimeZone(m_zone).toString(QStringLiteral("HH:mm"));
+        t.timeText =
+            QDateTime::fromSecsSinceEpoch(order.createdAtSecs, m_zone).toString(QStringLiteral("HH:mm"));
         t.amountText = u'$' + PrintAmounts::twoDecimals(order.amount);
         t.dineIn = order.type == OrderType::DINEIN;
         t.tableCode = order.tableCode.value_or(QString());

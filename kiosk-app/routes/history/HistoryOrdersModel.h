@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/Order.h"
+#include "db/OrderSummary.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -27,7 +27,7 @@ public:
 
     explicit HistoryOrdersModel(QTimeZone zone = QTimeZone::systemTimeZone(), QObject *parent = nullptr);
 
-    void setOrders(const QList<Order> &orders);
+    void setOrders(const QList<OrderSummary> &orders);
     void clear() { setOrders({}); }
     // Marks the tile of that order; an empty uuid marks none.
     void setSelectedUuid(const QString &uuid);

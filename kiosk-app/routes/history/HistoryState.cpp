@@ -1,9 +1,9 @@
 #include "HistoryState.h"
 
-#include "components/history/PrintReprintPrinter.h"
 #include "db/AppDatabase.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
+#include "states/OrderPrinter.h"
 #include "utils/DateTimeUtil.h"
 #include "utils/Task.h"
 #include "utils/ui/Dialogs.h"
@@ -35,8 +35,8 @@ HistoryPeers rootPeers() {
     peers.database = &root->database();
     peers.ui = &root->ui();
     QPointer<AppState> guard(app);
-    peers.printer = makeReprintPrinterFactory(
-        root->ui(), *root->printerState(), [guard] { return guard ? guard->storeDetail() : std::nullopt; });
+    peers.printer = makePrintFactory(root->ui(), *root->printerState(),
+                                     [guard] { return guard ? guard->storeDetail() : std::nullopt; });
     peers.language = [guard] {
         return guard ? guard->localeCode() : QStringLiteral("en");
     };
@@ -86,23 +86,23 @@ QDate HistoryState::lastPickableDay() const {
     return now().toTimeZone(m_peers.zone).date();
 }
 
-QList<Order> HistoryState::loadDay() {
+QList<OrderSummary> HistoryState::loadDay() {
     if (!m_peers.database)
         return {};
     try {
-        return m_peers.database->getOrders(DateTimeUtil::getStartOfThisDay(m_selectedDay, m_peers.zone),
-                                           DateTimeUtil::getEndOfThisDay(m_selectedDay, m_peers.zone),
-                                           {PaymentStatus::UNPAID, PaymentStatus::PARTIALLYPAID,
-                                            PaymentStatus::OVERPAID, PaymentStatus::PAID,
-                                            PaymentStatus::REFUNDED});
+        return m_peers.database->getOrderSummaries(
+            DateTimeUtil::getStartOfThisDay(m_selectedDay, m_peers.zone),
+            DateTimeUtil::getEndOfThisDay(m_selectedDay, m_peers.zone),
+            {PaymentStatus::UNPAID, PaymentStatus::PARTIALLYPAID, PaymentStatus::OVERPAID,
+             PaymentStatus::PAID, PaymentStatus::REFUNDED});
     } catch (const std::exception &e) {
         qCWarning(lcHistory) << "reading the orders of" << dayText() << "failed:" << e.what();
         return {};
     }
 }
 
-void HistoryState::applyFilters(QList<Order> day) {
-    const auto dropped = [this](const Order &order) {
+void HistoryState::applyFilters(QList<OrderSummary> day) {
+    const auto dropped = [this](const OrderSummary &order) {
         if (m_paymentStatus && order.paymentStatus != *m_paymentStatus)
             return true;
         if (m_orderType == OrderType::ALLTYPE)

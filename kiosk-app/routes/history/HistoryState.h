@@ -21,7 +21,7 @@ class UiServices;
 struct HistoryPeers {
     AppDatabase *database = nullptr;
     UiServices *ui = nullptr;
-    ReprintPrinterFactory printer;
+    OrderPrinterFactory printer;
     std::function<QString()> language; // product names on the card
     std::function<QDateTime()> clock;  // now; the current time unless a test gives one
     QTimeZone zone = QTimeZone::systemTimeZone();
@@ -71,7 +71,7 @@ public:
     [[nodiscard]] int orderTypeEntry() const;
     [[nodiscard]] int paymentStatusEntry() const;
 
-    [[nodiscard]] const QList<Order> &shownOrders() const { return m_orders; }
+    [[nodiscard]] const QList<OrderSummary> &shownOrders() const { return m_orders; }
     [[nodiscard]] const std::optional<Order> &selectedOrder() const { return m_selected; }
     [[nodiscard]] const QList<Transaction> &selectedTransactions() const { return m_selectedTransactions; }
     [[nodiscard]] QDateTime selectedDay() const { return m_selectedDay; }
@@ -103,15 +103,15 @@ signals:
 
 private:
     QCoro::Task<> _showDatePicker();
-    QList<Order> loadDay();
-    void applyFilters(QList<Order> day);
+    QList<OrderSummary> loadDay();
+    void applyFilters(QList<OrderSummary> day);
     void clearSelection();
     [[nodiscard]] QDateTime now() const;
 
     HistoryPeers m_peers;
     HistoryOrdersModel m_model;
     OrderCardState m_card;
-    QList<Order> m_orders;
+    QList<OrderSummary> m_orders;
     std::optional<Order> m_selected;
     QList<Transaction> m_selectedTransactions;
     QDateTime m_selectedDay;
