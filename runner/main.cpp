@@ -3,6 +3,7 @@
 #include "db/AppDatabase.h"
 #include "host/EmbedderHost.h"
 #include "payspi/client/Payspi.h"
+#include "service/CardTransportFactory.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Logging.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[]) {
     embedder::EmbedderHost embedderHost;
     embedderHost.registerPlugin(QStringLiteral("termbridge"), &TermbridgeCApiRegisterWithRegistrar);
     payspi::Payspi::setMessenger(embedderHost.appMessenger());
+    payspi::Payspi::setTransportFactory(&makeCardTransport);
 
     // The root outlives the engine, whose objects refer to it.
     std::optional<AppRoot> root;

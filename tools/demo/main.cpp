@@ -5,12 +5,14 @@
 #include "DemoSeed.h"
 #include "DemoStation.h"
 #include "DemoTerminal.h"
+#include "DemoThumbzup.h"
 #include "FakeDocumentStoreRest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -82,6 +84,8 @@ int main(int argc, char *argv[]) {
     option("terminal-port", "card-terminal client port on 127.0.0.1 (0: any)", QStringLiteral("2011"));
     option("card-outcome", "approve, decline, signature or cancel", QStringLiteral("approve"));
     option("card-delay-ms", "time the customer takes to present a card", QStringLiteral("2500"));
+    option("thumbzup-port", "Thumbzup terminal port on 127.0.0.1 (0: any)", QStringLiteral("8080"));
+    option("card-provider", "the seeded kiosk's card provider: none or THUMBZUP", QStringLiteral("none"));
     option("station-port", "station port on 127.0.0.1 (0: any)", QStringLiteral("7000"));
     option("receipt-printer", "receipt printer address:port", QStringLiteral("127.0.0.2:9100"));
     option("kitchen-printer", "kitchen printer address:port", QStringLiteral("127.0.0.3:9100"));
@@ -122,6 +126,24 @@ int main(int argc, char *argv[]) {
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the card-terminal client")
                  .arg(terminalOptions.port));
 
+    DemoThumbzup::Options thumbzupOptions;
+    thumbzupOptions.port = portOption(p, "thumbzup-port");
+    DemoThumbzup::outcomeFromName(p.value(QStringLiteral("card-outcome")), thumbzupOptions.outcome);
+    thumbzupOptions.cardDelay = terminalOptions.cardDelay;
+    {
+        const QString config = p.value(QStringLiteral("write-config"));
+        thumbzupOptions.certificateDir =
+            (config.isEmpty() ? QDir::currentPath() : QFileInfo(config).absolutePath()) +
+            QStringLiteral("/thumbzup-tls");
+    }
+    // Optional: the Termbridge demo runs on without it when its port is taken.
+    DemoThumbzup thumbzup(thumbzupOptions);
+    const QString provider = p.value(QStringLiteral("card-provider"));
+    if (provider != QLatin1String("none") && provider != QLatin1String("THUMBZUP"))
+        fail(QStringLiteral("--card-provider is none or THUMBZUP"));
+    if (provider == QLatin1String("THUMBZUP") && thumbzup.port() == 0)
+        fail(QStringLiteral("the Thumbzup terminal cannot start: ") + thumbzup.why());
+
     DemoStation station(shop);
     if (!station.listen(portOption(p, "station-port")))
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the station")
@@ -142,15 +164,22 @@ int main(int argc, char *argv[]) {
     if (const QString seed = p.value(QStringLiteral("seed-kiosk")); !seed.isEmpty()) {
         if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address()))
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
+        if (provider == QLatin1String("THUMBZUP") && !DemoThumbzup::seedKiosk(seed))
+            fail(QStringLiteral("cannot give the kiosk folder its Thumbzup terminal ") + seed);
     }
     if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
-        const QJsonObject config{
-            {QStringLiteral("APIRUI"), backend.baseUrl()},
-            {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
-            {QStringLiteral("APIKEY"), QStringLiteral("DemoKey0000000000000000000000001")},
-            {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
-            {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
-            {QStringLiteral("FIRESTORE_API_KEY"), apiKey}};
+        QJsonObject config{{QStringLiteral("APIRUI"), backend.baseUrl()},
+                           {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
+                           {QStringLiteral("APIKEY"), QStringLiteral("DemoKey0000000000000000000000001")},
+                           {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
+                           {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
+                           {QStringLiteral("FIRESTORE_API_KEY"), apiKey}};
+        if (thumbzup.port() != 0) {
+            // The kiosk trusts this run's terminal certificate through this file only.
+            config.insert(QStringLiteral("THUMBZUP_DOMAIN"), DemoThumbzup::domain());
+            config.insert(QStringLiteral("THUMBZUP_PORT"), QString::number(thumbzup.port()));
+            config.insert(QStringLiteral("THUMBZUP_CA_FILE"), thumbzup.certificateFile());
+        }
         QFile file(configPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(QJsonDocument(config).toJson()) < 0)
@@ -160,6 +189,10 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("backend %1").arg(backend.baseUrl()));
     say(QStringLiteral("document-store %1").arg(documents.baseUrl()));
     say(QStringLiteral("card-terminal 127.0.0.1:%1").arg(terminal.port()));
+    if (thumbzup.port() != 0)
+        say(QStringLiteral("thumbzup-terminal 127.0.0.1:%1").arg(thumbzup.port()));
+    else
+        say(QStringLiteral("thumbzup-terminal off (%1)").arg(thumbzup.why()));
     say(QStringLiteral("station 127.0.0.1:%1").arg(station.port()));
     say(QStringLiteral("receipt-printer %1:%2").arg(receipt.address()).arg(receipt.port()));
     say(QStringLiteral("kitchen-printer %1:%2").arg(kitchen.address()).arg(kitchen.port()));

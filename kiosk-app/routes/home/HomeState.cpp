@@ -74,7 +74,12 @@ void HomeState::usePeersOfRoot() {
             m_firestore->subscribeToNotification(store->id, this);
     };
     m_peers.initTerminal = [root]() -> QCoro::Task<> {
-        root->spiState()->setElement(&root->ui());
+        try {
+            co_await root->spiState()->startUp(&root->ui());
+        } catch (const std::exception &e) {
+            // A terminal that cannot start must not keep the cloud terminal from starting.
+            qCWarning(lcHome) << "card terminal start-up failed:" << e.what();
+        }
         co_await root->linklyCloudState()->initializeAsync();
     };
 }
