@@ -237,6 +237,7 @@ void TestThumbzup::linkCheck() {
     if (!listening)
         terminal.reset(); // its port now has nobody behind it
     runTask(link.transport->setSerialNumber(serial));
+    QCOMPARE(link.transport->serialForTesting(), QString(serial).remove(u'-'));
     runTask(link.transport->pair());
     QVERIFY(link.waitForPairingEnd());
     const QVariantMap end = link.of(QStringLiteral("pairingFlowStateChanged")).last();
