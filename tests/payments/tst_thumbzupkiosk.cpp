@@ -107,12 +107,14 @@ struct ThumbzupRig {
         payspi::Payspi::setTransportFactory({});
     }
 
-    // The home screen's start-up pairs by itself: the settings are complete.
+    // The home screen's start-up pairs by itself: the settings are complete. It runs here at once
+    // rather than after the home screen's delay; the next route replaces the home screen.
     bool start() {
         if (!harness->start())
             return false;
         runTask(harness->root().appState()->fetchStoreDetail(kStore));
         SpiState *spi = harness->root().spiState();
+        runTask(spi->startUp(&harness->root().ui()));
         return harness->waitUntil([spi] { return spi->status() == payspi::SpiStatus::PAIRED_CONNECTED; },
                                   10000);
     }
