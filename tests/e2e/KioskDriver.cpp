@@ -61,31 +61,34 @@ bool KioskDriver::start(const Options &options) {
     }
     m_peersProcess = std::make_unique<QProcess>();
     m_peersProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_peersProcess->start(QStringLiteral(PEERS_BINARY), QStringList{u"--backend-port"_s,
-                                                                    u"0"_s,
-                                                                    u"--document-store-port"_s,
-                                                                    u"0"_s,
-                                                                    u"--terminal-port"_s,
-                                                                    u"0"_s,
-                                                                    u"--station-port"_s,
-                                                                    u"0"_s,
-                                                                    u"--receipt-printer"_s,
-                                                                    receiptAt,
-                                                                    u"--kitchen-printer"_s,
-                                                                    kitchenAt,
-                                                                    u"--prints"_s,
-                                                                    m_home + u"/prints"_s,
-                                                                    u"--card-outcome"_s,
-                                                                    options.cardOutcome,
-                                                                    u"--card-delay-ms"_s,
-                                                                    QString::number(options.cardDelayMs),
-                                                                    u"--seed-kiosk"_s,
-                                                                    appSupport,
-                                                                    u"--write-config"_s,
-                                                                    config,
-                                                                    u"--thumbzup-port"_s,
-                                                                    u"0"_s} +
-                                                            options.extraPeerArguments);
+    QStringList peerArguments{u"--backend-port"_s,
+                              u"0"_s,
+                              u"--document-store-port"_s,
+                              u"0"_s,
+                              u"--terminal-port"_s,
+                              u"0"_s,
+                              u"--station-port"_s,
+                              u"0"_s,
+                              u"--receipt-printer"_s,
+                              receiptAt,
+                              u"--kitchen-printer"_s,
+                              kitchenAt,
+                              u"--prints"_s,
+                              m_home + u"/prints"_s,
+                              u"--card-outcome"_s,
+                              options.cardOutcome,
+                              u"--card-delay-ms"_s,
+                              QString::number(options.cardDelayMs),
+                              u"--seed-kiosk"_s,
+                              appSupport,
+                              u"--write-config"_s,
+                              config,
+                              u"--thumbzup-port"_s,
+                              u"0"_s};
+    if (!options.anzSimulator.isEmpty())
+        peerArguments << u"--anz-simulator"_s << options.anzSimulator;
+    peerArguments << options.extraPeerArguments;
+    m_peersProcess->start(QStringLiteral(PEERS_BINARY), peerArguments);
     if (!m_peersProcess->waitForStarted(5000)) {
         m_why = u"the demo peers did not start"_s;
         return false;

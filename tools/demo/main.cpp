@@ -95,6 +95,10 @@ int main(int argc, char *argv[]) {
            QString());
     option("write-config", "write a kiosk installation config pointing at these peers to this file",
            QString());
+    option("anz-simulator",
+           "pay by ANZ on the kiosk's simulated TIM API terminal with this script, for example "
+           "purchase=approved,delayMs=2500 (see payspi/timapi-simulator/README.md)",
+           QString());
     p.process(app);
 
     DemoBackend backend(p.value(QStringLiteral("data")), p.value(QStringLiteral("images")));
@@ -162,7 +166,8 @@ int main(int argc, char *argv[]) {
     }
 
     if (const QString seed = p.value(QStringLiteral("seed-kiosk")); !seed.isEmpty()) {
-        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address()))
+        const bool anz = !p.value(QStringLiteral("anz-simulator")).isEmpty();
+        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address(), anz))
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
         if (provider == QLatin1String("THUMBZUP") && !DemoThumbzup::seedKiosk(seed))
             fail(QStringLiteral("cannot give the kiosk folder its Thumbzup terminal ") + seed);
@@ -180,6 +185,8 @@ int main(int argc, char *argv[]) {
             config.insert(QStringLiteral("THUMBZUP_PORT"), QString::number(thumbzup.port()));
             config.insert(QStringLiteral("THUMBZUP_CA_FILE"), thumbzup.certificateFile());
         }
+        if (const QString anzScript = p.value(QStringLiteral("anz-simulator")); !anzScript.isEmpty())
+            config.insert(QStringLiteral("TIMAPI_SIMULATOR"), anzScript);
         QFile file(configPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(QJsonDocument(config).toJson()) < 0)
