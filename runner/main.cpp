@@ -7,6 +7,7 @@
 #include "payspi/client/Payspi.h"
 #include "payspi/client/TransportFactory.h"
 #include "routes/ImageCacheFactory.h"
+#include "service/ThumbzUpSettingsFromConfig.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Logging.h"
@@ -104,7 +105,8 @@ int main(int argc, char *argv[]) {
     embedderHost.registerPlugin(QStringLiteral("termbridge"), &TermbridgeCApiRegisterWithRegistrar);
     registerTimApiSimulator(embedderHost);
     payspi::Payspi::setMessenger(embedderHost.appMessenger());
-    payspi::Payspi::setTransportFactory(payspi::transportFactory(embedderHost.appMessenger()));
+    payspi::Payspi::setTransportFactory(
+        payspi::transportFactory(embedderHost.appMessenger(), thumbzUpSettingsFromConfig()));
 
     // The root outlives the engine, whose objects refer to it.
     std::optional<AppRoot> root;

@@ -436,6 +436,16 @@ constexpr Row kRows[] = {
      u"只有在准备重新配对密码键盘时才重置配对。"},
     {u"eftposType", u"EFTPOS Type:", u"刷卡机类型："},
     {u"choosePaymentProvider", u"Please Choose Payment Provider", u"请选择支付服务商"},
+    // Card-terminal settings views.
+    {u"selectPaymentProvider", u"Select Payment Provider", u"选择支付服务商"},
+    {u"noPaymentProviders", u"No available payment providers. Please refresh the list.",
+     u"没有可用的支付服务商，请刷新列表。"},
+    {u"paymentProviderHint", u"Payment Provider", u"支付服务商"},
+    {u"posIdLabel", u"POS ID: ", u"POS 编号："},
+    {u"eftposIpAddressLabel", u"EFTPOS IP ADDRESS", u"刷卡机 IP 地址"},
+    {u"serialNumberLabel", u"SERIAL NUMBER", u"序列号"},
+    {u"merchantIdLabel", u"MERCHANT ID", u"商户编号"},
+    {u"usernameLabel", u"USERNAME", u"用户名"},
 };
 
 QHash<QString, QHash<QString, QString>> buildTable() {

@@ -367,6 +367,7 @@ QString SpiState::dollarsText(qint64 cents) {
 QCoro::Task<> SpiState::startPurchase(QString line, QString posRefId, qint64 amount) {
     m_txFlowState.reset();
     m_runningPosRefId = posRefId;
+    m_runningFinished = false;
     qCInfo(lcSpi).noquote() << line + posRefId + QStringLiteral(": $") + dollarsText(amount);
     Payspi::initiatePurchaseTx(posRefId, int(amount));
     co_return;
@@ -384,6 +385,7 @@ QCoro::Task<> SpiState::retryTransaction(QString posRefId, qint64 amount) {
 void SpiState::resetTransaction() {
     m_txFlowState.reset();
     m_runningPosRefId.clear();
+    m_runningFinished = false;
     m_element = nullptr;
     emit changed();
 }
@@ -461,11 +463,10 @@ QCoro::Task<> SpiState::handleTx(QVariant argument) {
     if (argument.typeId() != QMetaType::QVariantMap)
         throw PayspiParseError(QStringLiteral("transaction state is not a map"));
     TransactionFlowState state = TransactionFlowState::fromMap(argument.toMap());
-    if (!m_runningPosRefId.isEmpty() && state.posRefId != m_runningPosRefId) {
-        qCWarning(lcSpi).noquote() << "event of transaction" << state.posRefId << "ignored; running"
-                                   << m_runningPosRefId;
+    if (!belongsToRunningPurchase(state))
         co_return;
-    }
+    // The purchase ends once: a repeated or late result changes nothing.
+    m_runningFinished = state.finished;
     m_txFlowState = state;
     emit changed();
     if (state.awaitingSignatureCheck) {
@@ -491,6 +492,25 @@ QCoro::Task<> SpiState::handleTx(QVariant argument) {
         if (state.success == QStringLiteral("SUCCESS"))
             qCInfo(lcSpi) << "Transaction Success.";
     }
+}
+
+bool SpiState::belongsToRunningPurchase(const TransactionFlowState &state) const {
+    if (m_runningPosRefId.isEmpty() || m_runningFinished) {
+        qCWarning(lcSpi).noquote() << "event of transaction" << state.posRefId
+                                   << (m_runningPosRefId.isEmpty() ? "ignored; none runs"
+                                                                   : "ignored; the purchase has ended");
+        return false;
+    }
+    // The Thumbzup terminal names an answered sale by its own transaction id; that transport
+    // reports only the sale it runs.
+    if (m_type == QStringLiteral("THUMBZUP"))
+        return true;
+    if (state.posRefId != m_runningPosRefId) {
+        qCWarning(lcSpi).noquote() << "event of transaction" << state.posRefId << "ignored; running"
+                                   << m_runningPosRefId;
+        return false;
+    }
+    return true;
 }
 
 QCoro::Task<> SpiState::printReceipt(QString receipt) {

@@ -177,6 +177,7 @@ private:
     void handlePairing(const QVariant &argument);
     void handleSecrets(const QVariant &argument);
     QCoro::Task<> handleTx(QVariant argument);
+    [[nodiscard]] bool belongsToRunningPurchase(const payspi::TransactionFlowState &state) const;
     QCoro::Task<> startPurchase(QString line, QString posRefId, qint64 amount);
     [[nodiscard]] std::optional<QString> stored(const QString &key) const;
     void store(const QString &key, const QString &value);
@@ -200,5 +201,7 @@ private:
     QString m_username = QStringLiteral("default");
     // The purchase whose events count; empty when none runs.
     QString m_runningPosRefId;
+    // Its result has come; later events of it are dropped.
+    bool m_runningFinished = false;
     UiServices *m_element = nullptr;
 };

@@ -82,9 +82,12 @@ bool KioskDriver::start(const Options &options) {
                               u"--seed-kiosk"_s,
                               appSupport,
                               u"--write-config"_s,
-                              config};
+                              config,
+                              u"--thumbzup-port"_s,
+                              u"0"_s};
     if (!options.anzSimulator.isEmpty())
         peerArguments << u"--anz-simulator"_s << options.anzSimulator;
+    peerArguments << options.extraPeerArguments;
     m_peersProcess->start(QStringLiteral(PEERS_BINARY), peerArguments);
     if (!m_peersProcess->waitForStarted(5000)) {
         m_why = u"the demo peers did not start"_s;

@@ -33,6 +33,7 @@ public:
         QString cardOutcome = QStringLiteral("approve");
         int cardDelayMs = 200;
         QStringList extraKioskEnvironment; // "NAME=value"
+        QStringList extraPeerArguments;    // more vornex-demo-peers options
         // The kiosk dials network printers on port 9100 only: printer roads put the demo printers
         // on 9100 at two loopback addresses of their own (127.x.y.z) instead of 127.0.0.1:0.
         bool printersOn9100 = false;

@@ -6,12 +6,14 @@
 #include "DemoSeed.h"
 #include "DemoStation.h"
 #include "DemoTerminal.h"
+#include "DemoThumbzup.h"
 #include "FakeDocumentStoreRest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -86,6 +88,8 @@ int main(int argc, char *argv[]) {
     option("linkly-port", "Linkly Cloud port on 127.0.0.1 (0: any)", QStringLiteral("0"));
     option("linkly-outcome", "approve, decline, late or never", QStringLiteral("approve"));
     option("linkly-step-ms", "time between the PIN pad's answers", QStringLiteral("1200"));
+    option("thumbzup-port", "Thumbzup terminal port on 127.0.0.1 (0: any)", QStringLiteral("8080"));
+    option("card-provider", "the seeded kiosk's card provider: none or THUMBZUP", QStringLiteral("none"));
     option("station-port", "station port on 127.0.0.1 (0: any)", QStringLiteral("7000"));
     option("receipt-printer", "receipt printer address:port", QStringLiteral("127.0.0.2:9100"));
     option("kitchen-printer", "kitchen printer address:port", QStringLiteral("127.0.0.3:9100"));
@@ -139,6 +143,24 @@ int main(int argc, char *argv[]) {
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the card-terminal client")
                  .arg(terminalOptions.port));
 
+    DemoThumbzup::Options thumbzupOptions;
+    thumbzupOptions.port = portOption(p, "thumbzup-port");
+    DemoThumbzup::outcomeFromName(p.value(QStringLiteral("card-outcome")), thumbzupOptions.outcome);
+    thumbzupOptions.cardDelay = terminalOptions.cardDelay;
+    {
+        const QString config = p.value(QStringLiteral("write-config"));
+        thumbzupOptions.certificateDir =
+            (config.isEmpty() ? QDir::currentPath() : QFileInfo(config).absolutePath()) +
+            QStringLiteral("/thumbzup-tls");
+    }
+    // Optional: the Termbridge demo runs on without it when its port is taken.
+    DemoThumbzup thumbzup(thumbzupOptions);
+    const QString provider = p.value(QStringLiteral("card-provider"));
+    if (provider != QLatin1String("none") && provider != QLatin1String("THUMBZUP"))
+        fail(QStringLiteral("--card-provider is none or THUMBZUP"));
+    if (provider == QLatin1String("THUMBZUP") && thumbzup.port() == 0)
+        fail(QStringLiteral("the Thumbzup terminal cannot start: ") + thumbzup.why());
+
     DemoStation station(shop);
     if (!station.listen(portOption(p, "station-port")))
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the station")
@@ -160,6 +182,8 @@ int main(int argc, char *argv[]) {
         const bool anz = !p.value(QStringLiteral("anz-simulator")).isEmpty();
         if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address(), anz))
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
+        if (provider == QLatin1String("THUMBZUP") && !DemoThumbzup::seedKiosk(seed))
+            fail(QStringLiteral("cannot give the kiosk folder its Thumbzup terminal ") + seed);
     }
     if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
         QJsonObject config{{QStringLiteral("APIRUI"), backend.baseUrl()},
@@ -173,6 +197,12 @@ int main(int argc, char *argv[]) {
                            {QStringLiteral("LINKLYCLOUD_AUTH_SANDBOX_URL"), linkly.cloud().authBaseUrl()},
                            {QStringLiteral("LINKLYCLOUD_REST_SANDBOX_URL"), linkly.cloud().restBaseUrl()},
                            {QStringLiteral("LINKLYCLOUD_POS_VENDOR_ID"), DemoLinklyCloud::kPosVendorId}};
+        if (thumbzup.port() != 0) {
+            // The kiosk trusts this run's terminal certificate through this file only.
+            config.insert(QStringLiteral("THUMBZUP_DOMAIN"), DemoThumbzup::domain());
+            config.insert(QStringLiteral("THUMBZUP_PORT"), QString::number(thumbzup.port()));
+            config.insert(QStringLiteral("THUMBZUP_CA_FILE"), thumbzup.certificateFile());
+        }
         if (const QString anzScript = p.value(QStringLiteral("anz-simulator")); !anzScript.isEmpty())
             config.insert(QStringLiteral("TIMAPI_SIMULATOR"), anzScript);
         QFile file(configPath);
@@ -184,6 +214,10 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("backend %1").arg(backend.baseUrl()));
     say(QStringLiteral("document-store %1").arg(documents.baseUrl()));
     say(QStringLiteral("card-terminal 127.0.0.1:%1").arg(terminal.port()));
+    if (thumbzup.port() != 0)
+        say(QStringLiteral("thumbzup-terminal 127.0.0.1:%1").arg(thumbzup.port()));
+    else
+        say(QStringLiteral("thumbzup-terminal off (%1)").arg(thumbzup.why()));
     say(QStringLiteral("station 127.0.0.1:%1").arg(station.port()));
     say(QStringLiteral("receipt-printer %1:%2").arg(receipt.address()).arg(receipt.port()));
     say(QStringLiteral("kitchen-printer %1:%2").arg(kitchen.address()).arg(kitchen.port()));

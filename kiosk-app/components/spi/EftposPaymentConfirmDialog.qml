@@ -21,6 +21,13 @@ Rectangle {
         onCloseRequested: dialog.done(undefined)
     }
 
+    // The hand-over starts by itself once the success view has been on screen for a frame.
+    Connections {
+        target: dialog.Window.window
+        enabled: state.view === "TxSuccessful"
+        function onFrameSwapped() { state.finalise() }
+    }
+
     Text {
         id: title
         objectName: "eftposPaymentConfirm.title"

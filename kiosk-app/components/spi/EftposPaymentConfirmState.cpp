@@ -12,7 +12,6 @@
 #include "utils/ui/UiServices.h"
 
 #include <QLoggingCategory>
-#include <QTimer>
 #include <QUuid>
 
 Q_LOGGING_CATEGORY(lcEftposDialog, "vornex.spi.dialog")
@@ -143,12 +142,8 @@ void EftposPaymentConfirmState::chooseView() {
     } else if (m_spi && m_spi->status() == SpiStatus::PAIRED_CONNECTING) {
         view = QStringLiteral("WaitingConnection");
     }
-    const bool success = view == QLatin1String("TxSuccessful") && m_view != view;
     m_view = view;
     emit changed();
-    // After the view's first frame, without waiting for a press.
-    if (success)
-        QTimer::singleShot(0, this, &EftposPaymentConfirmState::finalise);
 }
 
 void EftposPaymentConfirmState::cancelTransaction() {

@@ -51,7 +51,8 @@ public:
 
     Q_INVOKABLE void cancelTransaction();
     Q_INVOKABLE void acceptSignature(bool accepted);
-    // The success view's hand-over; also starts by itself once the success view has shown.
+    // The success view's hand-over; the dialog also starts it once the success view has been
+    // drawn, so the customer need not press anything.
     Q_INVOKABLE void finalise();
     // "close" of the failed view: cancels the order and goes to "/order_failed".
     Q_INVOKABLE void closeFailed();

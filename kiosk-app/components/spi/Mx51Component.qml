@@ -22,7 +22,7 @@ Flickable {
         width: view.width
         spacing: Theme.spaceM
         Text {
-            text: "Select Payment Provider"
+            text: Tr.byKey("selectPaymentProvider")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textBody
             font.weight: Font.DemiBold
@@ -31,7 +31,7 @@ Flickable {
             visible: !SpiState.hasTenantsList
             width: parent.width
             wrapMode: Text.Wrap
-            text: "No available payment providers. Please refresh the list."
+            text: Tr.byKey("noPaymentProviders")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textSmall
             color: Theme.muted
@@ -48,7 +48,7 @@ Flickable {
                 model: SpiState.tenantsList
                 textRole: "name"
                 valueRole: "code"
-                displayText: currentIndex < 0 ? "Payment Provider" : currentText
+                displayText: currentIndex < 0 ? Tr.byKey("paymentProviderHint") : currentText
                 currentIndex: indexOfValue(SpiState.tenantCode)
                 onActivated: SpiState.updateTenant(currentValue)
             }
@@ -62,21 +62,21 @@ Flickable {
             }
         }
         Text {
-            text: "POS ID: " + SpiState.posId
+            text: Tr.byKey("posIdLabel") + SpiState.posId
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textBody
         }
         TerminalField {
             objectName: "mx51.address"
             width: parent.width
-            label: "EFTPOS IP ADDRESS"
+            label: Tr.byKey("eftposIpAddressLabel")
             text: SpiState.eftPosAddress
             onTapped: view.editIpAddress()
         }
         TerminalField {
             objectName: "mx51.serial"
             width: parent.width
-            label: "SERIAL NUMBER"
+            label: Tr.byKey("serialNumberLabel")
             text: SpiState.serialNumber
             onTapped: view.editSerialNumber()
         }

@@ -30,8 +30,8 @@ Rectangle {
 
     Column {
         objectName: "pairing.section:" + dialog.section
-        anchors.top: title.bottom
-        anchors.topMargin: Theme.spaceL
+        // Centred in the body, which keeps its size whatever the section shows.
+        y: title.y + title.height + Math.max(Theme.spaceL, (768 - implicitHeight) / 2)
         anchors.horizontalCenter: parent.horizontalCenter
         width: parent.width - 2 * Theme.spaceL
         spacing: Theme.spaceL

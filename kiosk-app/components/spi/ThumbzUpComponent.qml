@@ -23,14 +23,14 @@ Flickable {
         TerminalField {
             objectName: "thumbzUp.serial"
             width: parent.width
-            label: "SERIAL NUMBER"
+            label: Tr.byKey("serialNumberLabel")
             text: SpiState.serialNumber
             onTapped: view.editSerialNumber()
         }
         TerminalField {
             objectName: "thumbzUp.merchantId"
             width: parent.width
-            label: "MERCHANT ID"
+            label: Tr.byKey("merchantIdLabel")
             // The starting text only: afterwards the field keeps what is typed.
             Component.onCompleted: text = SpiState.merchantId
             editable: !view.connected
@@ -41,7 +41,7 @@ Flickable {
         TerminalField {
             objectName: "thumbzUp.username"
             width: parent.width
-            label: "USERNAME"
+            label: Tr.byKey("usernameLabel")
             Component.onCompleted: text = SpiState.username
             editable: !view.connected
             hidden: view.connected
