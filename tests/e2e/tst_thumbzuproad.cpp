@@ -60,7 +60,8 @@ void TestThumbzupRoad::takeAwayByThumbzupCard() {
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() > 1, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:4"_s), "tap Zha Jiang Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
+              "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
         ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
@@ -71,7 +72,7 @@ void TestThumbzupRoad::takeAwayByThumbzupCard() {
         ROAD_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
     }
     // The start-up paired the terminal a second after the home screen; the card tile starts the sale.
-    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:0"_s), "card tile");
+    ROAD_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(0)), "card tile");
     ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:EftposPaymentConfirmDialog"_s, 10000), "card dialog");
     if (outcome == u"approve"_s) {
         ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
