@@ -4,7 +4,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,8 +48,58 @@ KioskDriver::~KioskDriver() {
     stop();
 }
 
+QString KioskDriver::storeId() {
+    return QLatin1String(kStoreId);
+}
+
+QString KioskDriver::menuProduct(const QString &productId) {
+    // The demo menu's grid cells by position within their category.
+    static const QHash<QString, int> cell{
+        {u"be917f7f-34a0-5640-8e94-ebc1b1041531"_s, 3},  // Wonton Noodle Soup
+        {u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s, 4}}; // Zha Jiang
+    return u"menu.product:"_s + QString::number(cell.value(productId, -1));
+}
+
+QString KioskDriver::cartTile(const QString &method) {
+    // The demo store's tiles in the cart's order: card, HuePay, Pyng, the other wallets.
+    static const QHash<QString, int> tile{
+        {u"ASSEMBLYPAYMENT"_s, 0}, {u"HUEPAY"_s, 1}, {u"PYNG"_s, 2}, {u"SUPERPAY"_s, 3}};
+    return u"cart.tile:"_s + QString::number(tile.value(method, -1));
+}
+
 bool KioskDriver::start(const Options &options) {
     m_home = testsupport::makeTempDir();
+    if (!startPeers(options))
+        return false;
+    if (!options.preferences.isEmpty() && !writePreferences(options.preferences))
+        return false;
+    if (options.prepare)
+        options.prepare(m_home + u"/data/Vornex/vornex"_s);
+    m_kioskEnvironment = options.extraKioskEnvironment;
+    if (options.secondMs > 0)
+        m_kioskEnvironment << u"VORNEX_TEST_SECOND_MS="_s + QString::number(options.secondMs);
+    return startKiosk();
+}
+
+bool KioskDriver::writePreferences(const QMap<QString, QString> &values) {
+    QFile file(m_home + u"/data/Vornex/vornex/preferences.json"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_why = u"no seeded preferences file"_s;
+        return false;
+    }
+    QJsonObject prefs = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        prefs.insert(it.key(), it.value());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(QJsonDocument(prefs).toJson()) < 0) {
+        m_why = u"cannot write the preferences file"_s;
+        return false;
+    }
+    return true;
+}
+
+bool KioskDriver::startPeers(const Options &options) {
     const QString appSupport = m_home + u"/data/Vornex/vornex"_s;
     const QString config = m_home + u"/demo.json"_s;
     QString receiptAt = u"127.0.0.1:0"_s;
@@ -59,6 +111,7 @@ bool KioskDriver::start(const Options &options) {
         receiptAt = u"127.%1.%2.2:9100"_s.arg(pick).arg(second);
         kitchenAt = u"127.%1.%2.3:9100"_s.arg(pick).arg(second);
     }
+    QDir().mkpath(m_home + u"/peers"_s);
     m_peersProcess = std::make_unique<QProcess>();
     m_peersProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_peersProcess->start(QStringLiteral(PEERS_BINARY), {u"--backend-port"_s,
@@ -66,7 +119,7 @@ bool KioskDriver::start(const Options &options) {
                                                          u"--document-store-port"_s,
                                                          u"0"_s,
                                                          u"--terminal-port"_s,
-                                                         u"0"_s,
+                                                         QString::number(options.terminalPort),
                                                          u"--station-port"_s,
                                                          u"0"_s,
                                                          u"--receipt-printer"_s,
@@ -82,29 +135,36 @@ bool KioskDriver::start(const Options &options) {
                                                          u"--seed-kiosk"_s,
                                                          appSupport,
                                                          u"--write-config"_s,
-                                                         config});
+                                                         config,
+                                                         u"--request-log"_s,
+                                                         m_home + u"/peers/requests.log"_s,
+                                                         u"--commands"_s});
     if (!m_peersProcess->waitForStarted(5000)) {
         m_why = u"the demo peers did not start"_s;
         return false;
     }
-    QByteArray pending;
     const QDeadlineTimer peersDeadline(15000);
     while (!m_peers.contains(u"ready"_s) && !peersDeadline.hasExpired()) {
         if (!m_peersProcess->waitForReadyRead(int(std::max<qint64>(1, peersDeadline.remainingTime()))))
             break;
-        pending += m_peersProcess->readAllStandardOutput();
+        m_peersPending += m_peersProcess->readAllStandardOutput();
         qsizetype nl;
-        while ((nl = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(nl));
-            pending.remove(0, nl + 1);
+        while (!m_peers.contains(u"ready"_s) && (nl = m_peersPending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_peersPending.left(nl));
+            m_peersPending.remove(0, nl + 1);
             m_peers.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
         }
     }
     if (!m_peers.contains(u"ready"_s)) {
         m_why = u"the demo peers never said ready"_s;
+        if (options.terminalPort != 0)
+            m_why += u" (is the card terminal's port %1 taken?)"_s.arg(options.terminalPort);
         return false;
     }
+    return true;
+}
 
+bool KioskDriver::startKiosk() {
     const QString socketPath = m_home + u"/control.sock"_s;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, m_home);
@@ -113,10 +173,11 @@ bool KioskDriver::start(const Options &options) {
     env.insert(u"XDG_RUNTIME_DIR"_s, testsupport::makeTempDir());
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s); // the token lives in the file store the demo seeds
-    env.insert(u"VORNEX_CONFIG"_s, config);
+    env.insert(u"VORNEX_CONFIG"_s, m_home + u"/demo.json"_s);
     env.insert(u"VORNEX_TEST_CONTROL"_s, socketPath);
-    for (const QString &pair : options.extraKioskEnvironment)
+    for (const QString &pair : std::as_const(m_kioskEnvironment))
         env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    m_control.abort();
     m_kiosk = std::make_unique<QProcess>();
     m_kiosk->setProcessEnvironment(env);
     m_kiosk->setProcessChannelMode(QProcess::MergedChannels);
@@ -141,6 +202,101 @@ bool KioskDriver::start(const Options &options) {
         return false;
     }
     return true;
+}
+
+bool KioskDriver::killKiosk() {
+    if (!m_kiosk || m_kiosk->state() == QProcess::NotRunning)
+        return false;
+    m_control.abort();
+    ::kill(pid_t(m_kiosk->processId()), SIGKILL);
+    const bool gone = m_kiosk->waitForFinished(5000);
+    drain();
+    m_kioskLog += u"\n--- killed ---\n"_s;
+    return gone;
+}
+
+bool KioskDriver::restartKiosk() {
+    if (kioskRunning())
+        return false;
+    return startKiosk();
+}
+
+bool KioskDriver::kioskRunning() const {
+    return m_kiosk && m_kiosk->state() != QProcess::NotRunning;
+}
+
+bool KioskDriver::peersCommand(const QByteArray &command) {
+    if (!m_peersProcess || m_peersProcess->state() != QProcess::Running)
+        return false;
+    m_peersProcess->write(command + '\n');
+    const QDeadlineTimer deadline(kRequestMs);
+    while (!deadline.hasExpired()) {
+        qsizetype nl;
+        while ((nl = m_peersPending.indexOf('\n')) >= 0) {
+            const QByteArray line = m_peersPending.left(nl);
+            m_peersPending.remove(0, nl + 1);
+            if (line == command)
+                return true;
+        }
+        if (!m_peersProcess->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            break;
+        m_peersPending += m_peersProcess->readAllStandardOutput();
+    }
+    m_why = u"the demo peers did not answer \""_s + QString::fromUtf8(command) + u'"';
+    return false;
+}
+
+bool KioskDriver::backendDown() {
+    return peersCommand("backend down");
+}
+
+bool KioskDriver::backendUp() {
+    return peersCommand("backend up");
+}
+
+RoadEvidence KioskDriver::evidence() {
+    RoadEvidence e;
+    e.backendOrders = backendOrders();
+    e.backendRequests = backendRequests();
+    e.orderRows = databaseRows(
+        u"SELECT uuid, amount, payment_status AS paymentStatus FROM orders ORDER BY created_at"_s);
+    e.transactionRows = databaseRows(u"SELECT uuid, order_id AS orderId, status FROM transactions"_s);
+    e.syncJobRows = databaseRows(u"SELECT type, action, status FROM sync_jobs ORDER BY rowid"_s);
+    e.receipts = printed(u"receipt"_s);
+    e.kitchenTickets = printed(u"kitchen"_s);
+    return e;
+}
+
+QStringList KioskDriver::backendRequests() const {
+    QFile log(m_home + u"/peers/requests.log"_s);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool KioskDriver::payByPhone(const QString &url) {
+    QNetworkAccessManager network;
+    QNetworkRequest get{QUrl(url)};
+    get.setTransferTimeout(kRequestMs);
+    QNetworkReply *reply = network.get(get);
+    const bool paid = QTest::qWaitFor([reply] { return reply->isFinished(); }, kRequestMs + 1000) &&
+                      reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return paid;
+}
+
+QStringList KioskDriver::kioskFiles() const {
+    QStringList files;
+    QDirIterator it(m_home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString inside = path.mid(m_home.size() + 1);
+        if (inside.startsWith(u"prints/"_s) || inside.startsWith(u"peers/"_s) || inside == u"demo.json"_s ||
+            inside == u"control.sock"_s)
+            continue;
+        files << path;
+    }
+    return files;
 }
 
 void KioskDriver::stop() {

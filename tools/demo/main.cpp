@@ -1,6 +1,8 @@
 // vornex-demo-peers: the demo restaurant's backend, card-terminal client, station, printers and
-// document store, all on loopback addresses, until SIGINT or SIGTERM.
+// document store, all on loopback addresses, until SIGINT or SIGTERM. With --commands, lines on
+// standard input take the backend down and bring it back (DemoControl).
 #include "DemoBackend.h"
+#include "DemoControl.h"
 #include "DemoPrinter.h"
 #include "DemoSeed.h"
 #include "DemoStation.h"
@@ -17,6 +19,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -89,6 +92,10 @@ int main(int argc, char *argv[]) {
            QDir::currentPath() + QStringLiteral("/demo-prints"));
     option("seed-kiosk", "a kiosk application-support folder to prepare, signed in to the demo store",
            QString());
+    p.addOption(
+        QCommandLineOption(QStringLiteral("commands"),
+                           QStringLiteral("read \"backend down\" / \"backend up\" from standard input")));
+    option("request-log", "append each request the backend takes to this file", QString());
     option("write-config", "write a kiosk installation config pointing at these peers to this file",
            QString());
     p.process(app);
@@ -102,6 +109,10 @@ int main(int argc, char *argv[]) {
         fail(QString::fromUtf8(e.what()));
     }
     const DemoRestaurant &shop = backend.restaurant();
+    backend.setRequestLog(p.value(QStringLiteral("request-log")));
+    std::unique_ptr<DemoControl> control;
+    if (p.isSet(QStringLiteral("commands")))
+        control = std::make_unique<DemoControl>(backend);
 
     const QString projectId = QStringLiteral("vornex-demo");
     const QString apiKey = QStringLiteral("demo-document-store-key");

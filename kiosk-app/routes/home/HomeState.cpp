@@ -76,6 +76,8 @@ void HomeState::usePeersOfRoot() {
     m_peers.initTerminal = [root]() -> QCoro::Task<> {
         root->spiState()->setElement(&root->ui());
         co_await root->linklyCloudState()->initializeAsync();
+        // The stored card terminal is set up and paired again on every run.
+        co_await root->spiState()->startUp(&root->ui());
     };
 }
 
