@@ -317,6 +317,8 @@ void KioskDriver::drain() {
 QByteArray KioskDriver::request(const QByteArray &line) {
     if (m_control.state() != QLocalSocket::ConnectedState)
         return "error not connected";
+    // A reply that came after its request gave up would answer the next one.
+    m_control.readAll();
     m_control.write(line + '\n');
     m_control.flush();
     const QDeadlineTimer deadline(kRequestMs);
