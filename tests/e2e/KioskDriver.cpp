@@ -261,7 +261,12 @@ RoadEvidence KioskDriver::evidence() {
     e.orderRows = databaseRows(
         u"SELECT uuid, amount, payment_status AS paymentStatus FROM orders ORDER BY created_at"_s);
     e.transactionRows = databaseRows(u"SELECT uuid, order_id AS orderId, status FROM transactions"_s);
-    e.syncJobRows = databaseRows(u"SELECT type, action, status FROM sync_jobs ORDER BY rowid"_s);
+    // The queue keeps its enums as numbers, in their declaration order.
+    e.syncJobRows = databaseRows(
+        u"SELECT CASE type WHEN 0 THEN 'ORDER' WHEN 1 THEN 'TRANSACTION' WHEN 2 THEN 'BOOKING' ELSE "
+        u"'DUNMERE' END "
+        u"AS type, CASE action WHEN 0 THEN 'CREATE' ELSE 'UPDATE' END AS action, CASE status WHEN 0 THEN "
+        u"'PENDING' WHEN 1 THEN 'SUCCEED' ELSE 'FAILED' END AS status FROM sync_jobs ORDER BY rowid"_s);
     e.receipts = printed(u"receipt"_s);
     e.kitchenTickets = printed(u"kitchen"_s);
     return e;

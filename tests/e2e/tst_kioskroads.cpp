@@ -19,7 +19,6 @@ private slots:
     void qrWalletPaidByPolling();
     void windcaveAndLinklyCloud_data();
     void windcaveAndLinklyCloud();
-    void offlineOrdersReachTheBackendOnceInOrder();
     void localModeOrderReachesTheStation();
     void staffLongPressPinSettings();
     void inactivityReturnsHomeFromTheCart();
@@ -292,11 +291,6 @@ void TestKioskRoads::windcaveAndLinklyCloud() {
     QFETCH(QString, provider);
     QSKIP(qPrintable(provider + u": the demo peers have no station of this provider to pair the kiosk "
                                 u"with yet, so its tile is not offered"_s));
-}
-
-void TestKioskRoads::offlineOrdersReachTheBackendOnceInOrder() {
-    QSKIP("the offline sync runs once a minute at the fastest and the root builds its scheduler with a "
-          "real minute: the road would wait a real minute");
 }
 
 void TestKioskRoads::localModeOrderReachesTheStation() {
