@@ -154,6 +154,7 @@ void TestKioskRoads::takeAwayByCard_data() {
     QTest::addColumn<QString>("outcome");
     QTest::newRow("approved") << u"approve"_s;
     QTest::newRow("declined") << u"decline"_s;
+    QTest::newRow("terminal hangs up mid-sale") << u"hang-up"_s;
 }
 
 namespace {
@@ -238,6 +239,20 @@ void TestKioskRoads::takeAwayByCard() {
         QVERIFY2(receipts.join(u'\n').contains(u"TOTAL AUD 16.13"_s), qPrintable(receipts.join(u'\n')));
         QVERIFY2(kiosk.printed(u"kitchen"_s).constFirst().contains(u"Zha Jiang"_s),
                  qPrintable(kiosk.printed(u"kitchen"_s).constFirst()));
+    } else if (outcome == u"hang-up") {
+        // The link went down while the card was processed: the outcome is unknown, never approved.
+        const auto ended = [&] {
+            return kiosk.find(u"eftposPaymentConfirm.view:TxUnknown"_s) ||
+                   kiosk.find(u"eftposPaymentConfirm.view:TxFaild"_s) || kiosk.route() == u"/order_failed";
+        };
+        ROAD_STEP(kiosk, QTest::qWaitFor(ended, 15000), "link lost mid-sale");
+        ROAD_COMPARE("dialog after the link was lost",
+                     kiosk.names(u"eftposPaymentConfirm.view:TxSuccessful"_s).size(), 0);
+        e2e::RoadCheck check;
+        check.orders(1).paid(false).receipts(0).kitchenTickets(0).requests(u"PUT /store/v1/transaction/"_s,
+                                                                           0);
+        ROAD_CHECK(kiosk, check);
+        QVERIFY2(kiosk.databaseRows(u"SELECT uuid FROM orders"_s).size() == 1, "the order is not kept");
     } else {
         // Declined: the dialog says so; closed, the order failed, nothing charged, nothing printed.
         ROAD_STEP(kiosk, kiosk.waitFor(u"eftposPaymentConfirm.close"_s, 15000), "declined at the terminal");

@@ -102,8 +102,8 @@ void TestBackendFaults::cardOrder() {
     // The paid order is shown and kept, once, with one successful transaction.
     const RouteInfo *top = rig.ui.navigator().top();
     QVERIFY(top);
-    // Known fault: an error answer after the terminal approved ends the completion (the Part's
-    // "raised again"), so the charged order is neither paid here nor completed for the customer.
+    // Known fault: an error answer after the terminal approved ends the completion with that error
+    // raised again, so the charged order is neither paid here nor completed for the customer.
     if ((step == Step::Callback || step == Step::ReadOrder) && !fault.never && !fault.drop)
         QEXPECT_FAIL("", "an error answer after an approved card payment leaves the charged order unpaid",
                      Abort);

@@ -83,7 +83,7 @@ int main(int argc, char *argv[]) {
     option("backend-port", "backend port on 127.0.0.1 (0: any)", QStringLiteral("18080"));
     option("document-store-port", "document store port on 127.0.0.1 (0: any)", QStringLiteral("18081"));
     option("terminal-port", "card-terminal client port on 127.0.0.1 (0: any)", QStringLiteral("2011"));
-    option("card-outcome", "approve, decline, signature or cancel", QStringLiteral("approve"));
+    option("card-outcome", "approve, decline, signature, cancel or hang-up", QStringLiteral("approve"));
     option("card-delay-ms", "time the customer takes to present a card", QStringLiteral("2500"));
     option("station-port", "station port on 127.0.0.1 (0: any)", QStringLiteral("7000"));
     option("receipt-printer", "receipt printer address:port", QStringLiteral("127.0.0.2:9100"));
@@ -125,7 +125,7 @@ int main(int argc, char *argv[]) {
     terminalOptions.port = portOption(p, "terminal-port");
     if (!DemoTerminal::outcomeFromName(p.value(QStringLiteral("card-outcome")).toStdString(),
                                        terminalOptions.outcome))
-        fail(QStringLiteral("--card-outcome is approve, decline, signature or cancel"));
+        fail(QStringLiteral("--card-outcome is approve, decline, signature, cancel or hang-up"));
     terminalOptions.cardDelay = std::chrono::milliseconds(p.value(QStringLiteral("card-delay-ms")).toInt());
     terminalOptions.merchantName = shop.storeName().toUpper().toStdString();
     DemoTerminal terminal(terminalOptions);
