@@ -71,7 +71,12 @@ bool KioskDriver::start(const Options &options) {
     m_home = testsupport::makeTempDir();
     if (!startPeers(options))
         return false;
-    if (!options.preferences.isEmpty() && !writePreferences(options.preferences))
+    QJsonObject preferences;
+    for (auto it = options.preferences.cbegin(); it != options.preferences.cend(); ++it)
+        preferences.insert(it.key(), it.value());
+    if (options.stationLink)
+        preferences.insert(u"posSocketPort"_s, m_peers.value(u"station"_s).section(u':', 1).toInt());
+    if (!preferences.isEmpty() && !writePreferences(preferences))
         return false;
     if (options.prepare)
         options.prepare(m_home + u"/data/Vornex/vornex"_s);
@@ -81,7 +86,7 @@ bool KioskDriver::start(const Options &options) {
     return startKiosk();
 }
 
-bool KioskDriver::writePreferences(const QMap<QString, QString> &values) {
+bool KioskDriver::writePreferences(const QJsonObject &values) {
     QFile file(m_home + u"/data/Vornex/vornex/preferences.json"_s);
     if (!file.open(QIODevice::ReadOnly)) {
         m_why = u"no seeded preferences file"_s;
@@ -89,7 +94,7 @@ bool KioskDriver::writePreferences(const QMap<QString, QString> &values) {
     }
     QJsonObject prefs = QJsonDocument::fromJson(file.readAll()).object();
     file.close();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    for (auto it = values.begin(); it != values.end(); ++it)
         prefs.insert(it.key(), it.value());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(QJsonDocument(prefs).toJson()) < 0) {
@@ -138,6 +143,8 @@ bool KioskDriver::startPeers(const Options &options) {
                                                          config,
                                                          u"--request-log"_s,
                                                          m_home + u"/peers/requests.log"_s,
+                                                         u"--station-log"_s,
+                                                         m_home + u"/peers/station.log"_s,
                                                          u"--commands"_s});
     if (!m_peersProcess->waitForStarted(5000)) {
         m_why = u"the demo peers did not start"_s;
@@ -269,7 +276,19 @@ RoadEvidence KioskDriver::evidence() {
         u"'PENDING' WHEN 1 THEN 'SUCCEED' ELSE 'FAILED' END AS status FROM sync_jobs ORDER BY rowid"_s);
     e.receipts = printed(u"receipt"_s);
     e.kitchenTickets = printed(u"kitchen"_s);
+    e.stationMessages = stationMessages();
     return e;
+}
+
+bool KioskDriver::stationDropsNextOrder() {
+    return peersCommand("station drop-next-order");
+}
+
+QStringList KioskDriver::stationMessages() const {
+    QFile log(m_home + u"/peers/station.log"_s);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QStringList KioskDriver::backendRequests() const {

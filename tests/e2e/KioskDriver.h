@@ -44,6 +44,8 @@ public:
         int terminalPort = 0;
         // Text preferences written over the seeded ones before the kiosk first starts.
         QMap<QString, QString> preferences;
+        // The kiosk's station link pointed at the demo station (it is used in local mode).
+        bool stationLink = false;
         // Runs on the seeded kiosk folder before the kiosk first starts.
         std::function<void(const QString &appSupport)> prepare;
     };
@@ -70,6 +72,10 @@ public:
     // The demo backend off the network and back on at the same address.
     bool backendDown();
     bool backendUp();
+    // The demo station closes the link on the next paid order, before any acknowledgement.
+    bool stationDropsNextOrder();
+    // What the station received, "type messageId orderUuid", in order.
+    [[nodiscard]] QStringList stationMessages() const;
     [[nodiscard]] QString why() const { return m_why; }
 
     [[nodiscard]] std::optional<ShownItem> find(const QString &objectName);
@@ -123,7 +129,7 @@ private:
     bool press(const char *verb, QPointF at);
     void drain();
     bool startPeers(const Options &options);
-    bool writePreferences(const QMap<QString, QString> &values);
+    bool writePreferences(const QJsonObject &values);
     bool startKiosk();
     bool peersCommand(const QByteArray &command);
 

@@ -74,6 +74,7 @@ class TestKioskOffline : public QObject {
     Q_OBJECT
 private slots:
     void ordersReachTheBackendOnceInOrder();
+    void localModeOrdersReachTheStation();
 };
 
 void TestKioskOffline::ordersReachTheBackendOnceInOrder() {
@@ -133,6 +134,71 @@ void TestKioskOffline::ordersReachTheBackendOnceInOrder() {
     QCOMPARE(syncedOrders(kiosk.backendRequests(), prefix), expected);
     const auto failed = kiosk.databaseRows(u"SELECT uuid FROM sync_jobs WHERE status <> 1"_s);
     QVERIFY2(failed.isEmpty(), qPrintable(u"sync jobs not sent: %1"_s.arg(failed.size())));
+}
+
+// Local mode: each paid order goes to the station, which acknowledges and answers it; when the
+// station drops the link in the middle of an order, that order is still paid and kept, and the
+// next order reaches the station over the restored link.
+void TestKioskOffline::localModeOrdersReachTheStation() {
+    KioskDriver kiosk(u"localMode"_s);
+    KioskDriver::Options options;
+    options.printersOn9100 = true;
+    options.terminalPort = 2011;
+    options.stationLink = true;
+    options.preferences.insert(u"spiType"_s, u"LINKLY"_s);
+    options.preferences.insert(u"eftPosAddress"_s, u"127.0.0.1"_s);
+    Setting setting;
+    setting.offlineMode = true;
+    setting.isLocalMode = true;
+    options.preferences.insert(u"setting"_s, QString::fromUtf8(setting.toJson().toJson()));
+    if (!kiosk.start(options)) {
+        if (kiosk.why().contains(u"2011"_s))
+            QSKIP(qPrintable(u"the card terminal's port is taken on this machine: "_s + kiosk.why()));
+        QFAIL(qPrintable(kiosk.why()));
+    }
+    const auto ordersAtTheStation = [&] {
+        QStringList uuids;
+        for (const QString &line : kiosk.stationMessages()) {
+            if (line.startsWith(u"order_created "_s))
+                uuids << line.section(u' ', 2);
+        }
+        return uuids;
+    };
+    STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
+    QVERIFY2(QTest::qWaitFor([&] { return kiosk.stationMessages().join(u'\n').contains(u"device_info"_s); },
+                             10000),
+             qPrintable(u"the kiosk never reached the station: "_s + kiosk.stationMessages().join(u", "_s)));
+    cardOrder(kiosk);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QTest::qWaitFor([&] { return ordersAtTheStation().size() == 1; }, 8000));
+
+    // The station drops the link as the second order arrives.
+    QVERIFY(kiosk.stationDropsNextOrder());
+    cardOrder(kiosk);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QTest::qWaitFor([&] { return ordersAtTheStation().size() == 2; }, 8000));
+    // The link comes back by itself; the third order reaches the station over it.
+    QVERIFY2(
+        QTest::qWaitFor([&] { return kiosk.stationMessages().filter(u"device_info"_s).size() >= 2; }, 20000),
+        qPrintable(u"the link did not come back: "_s + kiosk.stationMessages().join(u", "_s)));
+    cardOrder(kiosk);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QTest::qWaitFor([&] { return ordersAtTheStation().size() == 3; }, 8000));
+
+    const auto orders =
+        kiosk.databaseRows(u"SELECT uuid, payment_status AS paid FROM orders ORDER BY created_at"_s);
+    QCOMPARE(orders.size(), 3);
+    QStringList expected;
+    for (const auto &row : orders)
+        expected << row.value(u"uuid"_s);
+    QCOMPARE(ordersAtTheStation(), expected);
+    // The status is kept as its number: PAID is 3.
+    const auto unpaid = kiosk.databaseRows(u"SELECT uuid FROM orders WHERE payment_status <> 3"_s);
+    QVERIFY2(unpaid.isEmpty(), "an order the station dropped is not kept as paid");
+    QCOMPARE(kiosk.printed(u"kitchen"_s).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestKioskOffline)

@@ -19,7 +19,6 @@ private slots:
     void qrWalletPaidByPolling();
     void windcaveAndLinklyCloud_data();
     void windcaveAndLinklyCloud();
-    void localModeOrderReachesTheStation();
     void staffLongPressPinSettings();
     void inactivityReturnsHomeFromTheCart();
 };
@@ -306,11 +305,6 @@ void TestKioskRoads::windcaveAndLinklyCloud() {
     QFETCH(QString, provider);
     QSKIP(qPrintable(provider + u": the demo peers have no station of this provider to pair the kiosk "
                                 u"with yet, so its tile is not offered"_s));
-}
-
-void TestKioskRoads::localModeOrderReachesTheStation() {
-    QSKIP("local mode sends the paid order to the station only through the card terminal's success, "
-          "and the demo station's replies are not yet read back here");
 }
 
 void TestKioskRoads::staffLongPressPinSettings() {

@@ -1,6 +1,7 @@
 #include "DemoControl.h"
 
 #include "DemoBackend.h"
+#include "DemoStation.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -14,9 +15,10 @@ void say(const char *line) {
 }
 } // namespace
 
-DemoControl::DemoControl(DemoBackend &backend, QObject *parent)
+DemoControl::DemoControl(DemoBackend &backend, DemoStation &station, QObject *parent)
     : QObject(parent)
     , m_backend(backend)
+    , m_station(station)
     , m_input(STDIN_FILENO, QSocketNotifier::Read) {
     connect(&m_input, &QSocketNotifier::activated, this, &DemoControl::onReadable);
 }
@@ -45,6 +47,9 @@ void DemoControl::run(const QByteArray &command) {
         say("backend down");
     } else if (command == "backend up") {
         say(m_backend.bringUp() ? "backend up" : "backend cannot listen");
+    } else if (command == "station drop-next-order") {
+        m_station.dropNextOrder();
+        say("station drop-next-order");
     } else if (!command.isEmpty()) {
         say("unknown command");
     }

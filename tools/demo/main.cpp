@@ -1,6 +1,6 @@
 // vornex-demo-peers: the demo restaurant's backend, card-terminal client, station, printers and
 // document store, all on loopback addresses, until SIGINT or SIGTERM. With --commands, lines on
-// standard input take the backend down and bring it back (DemoControl).
+// standard input take the backend down and back up and break the station link (DemoControl).
 #include "DemoBackend.h"
 #include "DemoControl.h"
 #include "DemoPrinter.h"
@@ -92,9 +92,10 @@ int main(int argc, char *argv[]) {
            QDir::currentPath() + QStringLiteral("/demo-prints"));
     option("seed-kiosk", "a kiosk application-support folder to prepare, signed in to the demo store",
            QString());
-    p.addOption(
-        QCommandLineOption(QStringLiteral("commands"),
-                           QStringLiteral("read \"backend down\" / \"backend up\" from standard input")));
+    p.addOption(QCommandLineOption(QStringLiteral("commands"),
+                                   QStringLiteral("read commands (\"backend down\", \"backend up\", "
+                                                  "\"station drop-next-order\") from standard input")));
+    option("station-log", "append each message the station takes to this file", QString());
     option("request-log", "append each request the backend takes to this file", QString());
     option("write-config", "write a kiosk installation config pointing at these peers to this file",
            QString());
@@ -110,9 +111,6 @@ int main(int argc, char *argv[]) {
     }
     const DemoRestaurant &shop = backend.restaurant();
     backend.setRequestLog(p.value(QStringLiteral("request-log")));
-    std::unique_ptr<DemoControl> control;
-    if (p.isSet(QStringLiteral("commands")))
-        control = std::make_unique<DemoControl>(backend);
 
     const QString projectId = QStringLiteral("vornex-demo");
     const QString apiKey = QStringLiteral("demo-document-store-key");
@@ -134,6 +132,10 @@ int main(int argc, char *argv[]) {
                  .arg(terminalOptions.port));
 
     DemoStation station(shop);
+    station.setMessageLog(p.value(QStringLiteral("station-log")));
+    std::unique_ptr<DemoControl> control;
+    if (p.isSet(QStringLiteral("commands")))
+        control = std::make_unique<DemoControl>(backend, station);
     if (!station.listen(portOption(p, "station-port")))
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the station")
                  .arg(p.value(QStringLiteral("station-port"))));
