@@ -1,8 +1,11 @@
+#include "KioskFontConfig.h"
 #include "TermbridgeCApi.h"
 #include "TestControl.h"
+#include "TimApiSimulator.h"
 #include "db/AppDatabase.h"
 #include "host/EmbedderHost.h"
 #include "payspi/client/Payspi.h"
+#include "payspi/client/TransportFactory.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Logging.h"
@@ -28,8 +31,16 @@
 Q_IMPORT_QML_PLUGIN(VornexPlugin)
 
 namespace {
+const char *const kIconFontDir = "/usr/share/fonts/truetype/material-design-icons-iconfont";
+// The CJK faces installed with the kiosk, for Chinese texts and names.
+const char *const kCjkFontDir = "/usr/share/fonts/opentype/noto";
+
+QString fontsDir() {
+    return qEnvironmentVariable("VORNEX_FONTS_DIR", QStringLiteral(VORNEX_FONTS_DIR));
+}
+
 void loadFonts() {
-    const QString dir = qEnvironmentVariable("VORNEX_FONTS_DIR", QStringLiteral(VORNEX_FONTS_DIR));
+    const QString dir = fontsDir();
     for (const char *file : {"Poppins_400Regular.ttf", "Poppins_500Medium.ttf", "Poppins_600SemiBold.ttf",
                              "Poppins_700Bold.ttf"}) {
         if (QFontDatabase::addApplicationFont(dir + QLatin1Char('/') + QLatin1String(file)) < 0)
@@ -39,17 +50,34 @@ void loadFonts() {
 
 // The icon font is not needed for the first frame.
 void loadIconFont() {
-    QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QLatin1String(kIconFontDir) +
+                                      QStringLiteral("/MaterialIcons-Regular.ttf"));
+}
+// Machines without the TIM API terminal plugin may play one, when the installation config asks.
+void registerTimApiSimulator(embedder::EmbedderHost &host) {
+    const std::optional<QString> text = Constants::value(QStringLiteral("TIMAPI_SIMULATOR"));
+    if (!text)
+        return;
+    const std::optional<timapisim::SimulatorScript> script = timapisim::SimulatorScript::parse(*text);
+    if (!script) {
+        qCWarning(lcApp) << "TIMAPI_SIMULATOR: unknown script" << *text
+                         << "- the simulator is not registered";
+        return;
+    }
+    timapisim::TimApiSimulator::setScript(*script);
+    host.registerPlugin(QStringLiteral("timapi-simulator"), &TimApiSimulatorRegisterWithRegistrar);
+    qCInfo(lcApp) << "the TIM API terminal is simulated";
 }
 } // namespace
 
 int main(int argc, char *argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vornex"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vornex"));
+    KioskFontConfig::install(QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+                             {fontsDir(), QLatin1String(kCjkFontDir), QLatin1String(kIconFontDir)});
+    QGuiApplication app(argc, argv);
     Logging::install();
 
     const QString appSupport = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -73,7 +101,9 @@ int main(int argc, char *argv[]) {
     // Native plugins register on the main thread before anything can call them.
     embedder::EmbedderHost embedderHost;
     embedderHost.registerPlugin(QStringLiteral("termbridge"), &TermbridgeCApiRegisterWithRegistrar);
+    registerTimApiSimulator(embedderHost);
     payspi::Payspi::setMessenger(embedderHost.appMessenger());
+    payspi::Payspi::setTransportFactory(payspi::transportFactory(embedderHost.appMessenger()));
 
     // The root outlives the engine, whose objects refer to it.
     std::optional<AppRoot> root;

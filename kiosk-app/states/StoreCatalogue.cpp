@@ -60,10 +60,12 @@ QJsonObject withoutWalletKeys(QJsonObject store) {
 // Keeps the loading overlay up for one scope and takes it down however the scope ends.
 struct LoadingScope {
     UiServices *ui = nullptr;
-    explicit LoadingScope(UiServices *shown)
+    explicit LoadingScope(UiServices *shown, const QString &status = {})
         : ui(shown) {
-        if (ui)
+        if (ui && status.isEmpty())
             ui->showLoading();
+        else if (ui)
+            ui->showLoadingStatus(status);
     }
     ~LoadingScope() {
         if (ui)
@@ -77,7 +79,8 @@ struct LoadingScope {
 QCoro::Task<> StoreCatalogue::fetchStoreDetail(QString storeId, bool hideLoading) {
     QPointer<AppState> self(&m_app);
     m_app.m_menuCategoriesLoaded = false;
-    LoadingScope overlay(hideLoading ? nullptr : &m_app.ui());
+    LoadingScope overlay(hideLoading ? nullptr : &m_app.ui(),
+                         LocalizedTexts::instance()->byKey(QStringLiteral("syncingStoreData")));
     const QString s = storeId;
     // Paths and queries are built before each wait (braced lists inside co_await trip the compiler).
     const QString profilePath =
@@ -147,11 +150,12 @@ QCoro::Task<> StoreCatalogue::fetchMenus() {
     const QString path = Services::path({QStringLiteral("store"), storeId, QStringLiteral("menu")});
     QPointer<AppState> self(&m_app);
     try {
-        const QJsonObject reply = co_await m_app.getObject(path);
+        // Read straight from the reply's text, without Qt's JSON tree.
+        const ApiResponse reply = co_await m_app.services().asyncRequest(HttpMethod::Get, path);
         if (!self)
             co_return;
-        m_app.m_menus =
-            JsonReader(reply, QStringLiteral("menus")).list(QStringLiteral("records"), &Menu::fromJson);
+        m_app.m_menus = JsonReader::parse(reply.body, QStringLiteral("menus"))
+                            .list(QStringLiteral("records"), &Menu::fromJson);
     } catch (const JsonReadError &e) {
         if (self)
             m_app.toastReadError(e);
@@ -178,10 +182,11 @@ QCoro::Task<> StoreCatalogue::searchCurrentMenuCategory() {
     const QString path = Services::path({QStringLiteral("store"), storeId, QStringLiteral("menu"), menuUuid});
     QList<MenuCategory> categories;
     try {
-        const QJsonObject reply = co_await m_app.getObject(path);
+        // The displayed menu is the largest reply: read straight from its text.
+        const ApiResponse reply = co_await m_app.services().asyncRequest(HttpMethod::Get, path);
         if (!self)
             co_return;
-        categories = JsonReader(reply, QStringLiteral("menu"))
+        categories = JsonReader::parse(reply.body, QStringLiteral("menu"))
                          .list(QStringLiteral("menuCategories"), &MenuCategory::fromJson);
     } catch (const JsonReadError &e) {
         if (self)

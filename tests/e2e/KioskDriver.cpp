@@ -119,33 +119,36 @@ bool KioskDriver::startPeers(const Options &options) {
     QDir().mkpath(m_home + u"/peers"_s);
     m_peersProcess = std::make_unique<QProcess>();
     m_peersProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_peersProcess->start(QStringLiteral(PEERS_BINARY), {u"--backend-port"_s,
-                                                         u"0"_s,
-                                                         u"--document-store-port"_s,
-                                                         u"0"_s,
-                                                         u"--terminal-port"_s,
-                                                         QString::number(options.terminalPort),
-                                                         u"--station-port"_s,
-                                                         u"0"_s,
-                                                         u"--receipt-printer"_s,
-                                                         receiptAt,
-                                                         u"--kitchen-printer"_s,
-                                                         kitchenAt,
-                                                         u"--prints"_s,
-                                                         m_home + u"/prints"_s,
-                                                         u"--card-outcome"_s,
-                                                         options.cardOutcome,
-                                                         u"--card-delay-ms"_s,
-                                                         QString::number(options.cardDelayMs),
-                                                         u"--seed-kiosk"_s,
-                                                         appSupport,
-                                                         u"--write-config"_s,
-                                                         config,
-                                                         u"--request-log"_s,
-                                                         m_home + u"/peers/requests.log"_s,
-                                                         u"--station-log"_s,
-                                                         m_home + u"/peers/station.log"_s,
-                                                         u"--commands"_s});
+    QStringList peerArguments{u"--backend-port"_s,
+                              u"0"_s,
+                              u"--document-store-port"_s,
+                              u"0"_s,
+                              u"--terminal-port"_s,
+                              QString::number(options.terminalPort),
+                              u"--station-port"_s,
+                              u"0"_s,
+                              u"--receipt-printer"_s,
+                              receiptAt,
+                              u"--kitchen-printer"_s,
+                              kitchenAt,
+                              u"--prints"_s,
+                              m_home + u"/prints"_s,
+                              u"--card-outcome"_s,
+                              options.cardOutcome,
+                              u"--card-delay-ms"_s,
+                              QString::number(options.cardDelayMs),
+                              u"--seed-kiosk"_s,
+                              appSupport,
+                              u"--write-config"_s,
+                              config,
+                              u"--request-log"_s,
+                              m_home + u"/peers/requests.log"_s,
+                              u"--station-log"_s,
+                              m_home + u"/peers/station.log"_s,
+                              u"--commands"_s};
+    if (!options.anzSimulator.isEmpty())
+        peerArguments << u"--anz-simulator"_s << options.anzSimulator;
+    m_peersProcess->start(QStringLiteral(PEERS_BINARY), peerArguments);
     if (!m_peersProcess->waitForStarted(5000)) {
         m_why = u"the demo peers did not start"_s;
         return false;

@@ -48,6 +48,8 @@ public:
         bool stationLink = false;
         // Runs on the seeded kiosk folder before the kiosk first starts.
         std::function<void(const QString &appSupport)> prepare;
+        // A script for the simulated ANZ terminal: the kiosk then pays by ANZ (empty: it does not).
+        QString anzSimulator;
     };
 
     // The objectName of a product tile of the demo menu and of a cart payment tile, in one place

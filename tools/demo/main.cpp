@@ -99,6 +99,10 @@ int main(int argc, char *argv[]) {
     option("request-log", "append each request the backend takes to this file", QString());
     option("write-config", "write a kiosk installation config pointing at these peers to this file",
            QString());
+    option("anz-simulator",
+           "pay by ANZ on the kiosk's simulated TIM API terminal with this script, for example "
+           "purchase=approved,delayMs=2500 (see payspi/timapi-simulator/README.md)",
+           QString());
     p.process(app);
 
     DemoBackend backend(p.value(QStringLiteral("data")), p.value(QStringLiteral("images")));
@@ -153,17 +157,19 @@ int main(int argc, char *argv[]) {
     }
 
     if (const QString seed = p.value(QStringLiteral("seed-kiosk")); !seed.isEmpty()) {
-        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address()))
+        const bool anz = !p.value(QStringLiteral("anz-simulator")).isEmpty();
+        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address(), anz))
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
     }
     if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
-        const QJsonObject config{
-            {QStringLiteral("APIRUI"), backend.baseUrl()},
-            {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
-            {QStringLiteral("APIKEY"), QStringLiteral("DemoKey0000000000000000000000001")},
-            {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
-            {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
-            {QStringLiteral("FIRESTORE_API_KEY"), apiKey}};
+        QJsonObject config{{QStringLiteral("APIRUI"), backend.baseUrl()},
+                           {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
+                           {QStringLiteral("APIKEY"), QStringLiteral("DemoKey0000000000000000000000001")},
+                           {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
+                           {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
+                           {QStringLiteral("FIRESTORE_API_KEY"), apiKey}};
+        if (const QString anzScript = p.value(QStringLiteral("anz-simulator")); !anzScript.isEmpty())
+            config.insert(QStringLiteral("TIMAPI_SIMULATOR"), anzScript);
         QFile file(configPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(QJsonDocument(config).toJson()) < 0)
