@@ -63,7 +63,7 @@ QString KioskDriver::menuProduct(const QString &productId) {
 QString KioskDriver::cartTile(const QString &method) {
     // The demo store's tiles in the cart's order: card, HuePay, Pyng, the other wallets.
     static const QHash<QString, int> tile{
-        {u"ASSEMBLYPAYMENT"_s, 0}, {u"HUEPAY"_s, 1}, {u"PYNG"_s, 2}, {u"SUPERPAY"_s, 3}};
+        {u"ASSEMBLYPAYMENT"_s, 0}, {u"ANZPOS"_s, 0}, {u"HUEPAY"_s, 1}, {u"PYNG"_s, 2}, {u"SUPERPAY"_s, 3}};
     return u"cart.tile:"_s + QString::number(tile.value(method, -1));
 }
 
