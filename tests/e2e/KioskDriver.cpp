@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -53,18 +52,11 @@ QString KioskDriver::storeId() {
 }
 
 QString KioskDriver::menuProduct(const QString &productId) {
-    // The demo menu's grid cells by position within their category.
-    static const QHash<QString, int> cell{
-        {u"be917f7f-34a0-5640-8e94-ebc1b1041531"_s, 3},  // Wonton Noodle Soup
-        {u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s, 4}}; // Zha Jiang
-    return u"menu.product:"_s + QString::number(cell.value(productId, -1));
+    return u"menu.product:"_s + productId;
 }
 
 QString KioskDriver::cartTile(const QString &method) {
-    // The demo store's tiles in the cart's order: card, HuePay, Pyng, the other wallets.
-    static const QHash<QString, int> tile{
-        {u"ASSEMBLYPAYMENT"_s, 0}, {u"ANZPOS"_s, 0}, {u"HUEPAY"_s, 1}, {u"PYNG"_s, 2}, {u"SUPERPAY"_s, 3}};
-    return u"cart.tile:"_s + QString::number(tile.value(method, -1));
+    return u"cart.tile:"_s + method;
 }
 
 bool KioskDriver::start(const Options &options) {

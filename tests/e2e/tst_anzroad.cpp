@@ -57,7 +57,8 @@ void TestAnzRoad::takeAwayPaidByAnz() {
         ANZ_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
         ANZ_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
     }
-    ANZ_STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"ANZPOS"_s)), "card tile");
+    // Tiles are named by their method; the card tile's (ANZPOS or ASSEMBLYPAYMENT) sorts first.
+    ANZ_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(0)), "card tile");
     ANZ_STEP(kiosk, kiosk.waitFor(u"dialog:AnzTransactionDialog"_s, 15000), "ANZ charge dialog");
     ANZ_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 20000), "/order_complete");
     const QJsonArray orders = kiosk.backendOrders();

@@ -51,7 +51,7 @@ void placeWalletOrder(KioskDriver &kiosk) {
     STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
     STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
     STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"SUPERPAY"_s)), "wallet tile");
+    STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"CHINAPAY"_s)), "wallet tile");
 }
 
 // The customer's phone pays the code the kiosk shows.

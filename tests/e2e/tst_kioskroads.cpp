@@ -97,7 +97,7 @@ void orderWontonSoup(KioskDriver &kiosk) {
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
     ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"SUPERPAY"_s)), "QR tile");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"CHINAPAY"_s)), "QR tile");
 }
 } // namespace
 
