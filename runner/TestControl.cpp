@@ -1,6 +1,7 @@
 #include "TestControl.h"
 
 #include "states/AppRoot.h"
+#include "states/TimeoutRouteObserver.h"
 #include "utils/ui/Navigator.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,20 @@ void collect(QQuickItem *item, QList<QQuickItem *> &out) {
     out << item;
     for (QQuickItem *child : item->childItems())
         collect(child, out);
+}
+
+// An item's own text, else the first text shown inside it (a button drawn as a box with a label).
+QString shownText(const QQuickItem *item) {
+    const QVariant own = item->property("text");
+    if (own.isValid())
+        return own.toString();
+    for (const QQuickItem *child : item->childItems()) {
+        if (child->isVisible()) {
+            if (QString text = shownText(child); !text.isEmpty())
+                return text;
+        }
+    }
+    return {};
 }
 
 bool effectivelyVisible(const QQuickItem *item) {
@@ -49,6 +64,11 @@ bool TestControl::listenFromEnvironment() {
     if (!m_server->listen(path))
         return false;
     connect(m_server, &QLocalServer::newConnection, this, &TestControl::onConnection);
+    // A counted second of the inactivity time-out, shortened so a road does not wait minutes.
+    bool ok = false;
+    const int secondMs = qEnvironmentVariableIntValue("VORNEX_TEST_SECOND_MS", &ok);
+    if (ok && secondMs > 0)
+        m_root.timeoutObserver()->setTick(std::chrono::milliseconds(secondMs));
     return true;
 }
 
@@ -120,7 +140,7 @@ QByteArray TestControl::find(const QString &objectName) const {
                                 {QStringLiteral("w"), box.width()},
                                 {QStringLiteral("h"), box.height()},
                                 {QStringLiteral("enabled"), item->isEnabled()},
-                                {QStringLiteral("text"), item->property("text").toString()}};
+                                {QStringLiteral("text"), shownText(item)}};
         return QJsonDocument(reply).toJson(QJsonDocument::Compact);
     }
     return "none";

@@ -36,6 +36,8 @@ public:
     void setTimeoutAction(std::function<void()> action) { m_timeoutAction = std::move(action); }
     // Dialogs during which the count holds still (a payment in progress must not be cut off).
     void setPausingDialogs(QSet<QString> names) { m_pausingDialogs = std::move(names); }
+    // The length of one counted second (test tooling runs it faster).
+    void setTick(std::chrono::milliseconds tick) { m_timer.setInterval(tick); }
 
     [[nodiscard]] int secondsLeft() const { return m_secondsLeft; }
     [[nodiscard]] bool isCounting() const { return m_timer.isActive(); }

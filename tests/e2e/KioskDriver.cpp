@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -46,8 +47,56 @@ KioskDriver::~KioskDriver() {
     stop();
 }
 
+QString KioskDriver::storeId() {
+    return QLatin1String(kStoreId);
+}
+
+QString KioskDriver::menuProduct(const QString &productId) {
+    return u"menu.product:"_s + productId;
+}
+
+QString KioskDriver::cartTile(const QString &method) {
+    return u"cart.tile:"_s + method;
+}
+
 bool KioskDriver::start(const Options &options) {
     m_home = testsupport::makeTempDir();
+    if (!startPeers(options))
+        return false;
+    QJsonObject preferences;
+    for (auto it = options.preferences.cbegin(); it != options.preferences.cend(); ++it)
+        preferences.insert(it.key(), it.value());
+    if (options.stationLink)
+        preferences.insert(u"posSocketPort"_s, m_peers.value(u"station"_s).section(u':', 1).toInt());
+    if (!preferences.isEmpty() && !writePreferences(preferences))
+        return false;
+    if (options.prepare)
+        options.prepare(m_home + u"/data/Vornex/vornex"_s);
+    m_kioskEnvironment = options.extraKioskEnvironment;
+    if (options.secondMs > 0)
+        m_kioskEnvironment << u"VORNEX_TEST_SECOND_MS="_s + QString::number(options.secondMs);
+    return startKiosk();
+}
+
+bool KioskDriver::writePreferences(const QJsonObject &values) {
+    QFile file(m_home + u"/data/Vornex/vornex/preferences.json"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_why = u"no seeded preferences file"_s;
+        return false;
+    }
+    QJsonObject prefs = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        prefs.insert(it.key(), it.value());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(QJsonDocument(prefs).toJson()) < 0) {
+        m_why = u"cannot write the preferences file"_s;
+        return false;
+    }
+    return true;
+}
+
+bool KioskDriver::startPeers(const Options &options) {
     const QString appSupport = m_home + u"/data/Vornex/vornex"_s;
     const QString config = m_home + u"/demo.json"_s;
     QString receiptAt = u"127.0.0.1:0"_s;
@@ -59,6 +108,7 @@ bool KioskDriver::start(const Options &options) {
         receiptAt = u"127.%1.%2.2:9100"_s.arg(pick).arg(second);
         kitchenAt = u"127.%1.%2.3:9100"_s.arg(pick).arg(second);
     }
+    QDir().mkpath(m_home + u"/peers"_s);
     m_peersProcess = std::make_unique<QProcess>();
     m_peersProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList peerArguments{u"--backend-port"_s,
@@ -66,7 +116,7 @@ bool KioskDriver::start(const Options &options) {
                               u"--document-store-port"_s,
                               u"0"_s,
                               u"--terminal-port"_s,
-                              u"0"_s,
+                              QString::number(options.terminalPort),
                               u"--station-port"_s,
                               u"0"_s,
                               u"--receipt-printer"_s,
@@ -84,7 +134,12 @@ bool KioskDriver::start(const Options &options) {
                               u"--write-config"_s,
                               config,
                               u"--thumbzup-port"_s,
-                              u"0"_s};
+                              u"0"_s,
+                              u"--request-log"_s,
+                              m_home + u"/peers/requests.log"_s,
+                              u"--station-log"_s,
+                              m_home + u"/peers/station.log"_s,
+                              u"--commands"_s};
     if (!options.anzSimulator.isEmpty())
         peerArguments << u"--anz-simulator"_s << options.anzSimulator;
     peerArguments << options.extraPeerArguments;
@@ -93,24 +148,28 @@ bool KioskDriver::start(const Options &options) {
         m_why = u"the demo peers did not start"_s;
         return false;
     }
-    QByteArray pending;
     const QDeadlineTimer peersDeadline(15000);
     while (!m_peers.contains(u"ready"_s) && !peersDeadline.hasExpired()) {
         if (!m_peersProcess->waitForReadyRead(int(std::max<qint64>(1, peersDeadline.remainingTime()))))
             break;
-        pending += m_peersProcess->readAllStandardOutput();
+        m_peersPending += m_peersProcess->readAllStandardOutput();
         qsizetype nl;
-        while ((nl = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(nl));
-            pending.remove(0, nl + 1);
+        while (!m_peers.contains(u"ready"_s) && (nl = m_peersPending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_peersPending.left(nl));
+            m_peersPending.remove(0, nl + 1);
             m_peers.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
         }
     }
     if (!m_peers.contains(u"ready"_s)) {
         m_why = u"the demo peers never said ready"_s;
+        if (options.terminalPort != 0)
+            m_why += u" (is the card terminal's port %1 taken?)"_s.arg(options.terminalPort);
         return false;
     }
+    return true;
+}
 
+bool KioskDriver::startKiosk() {
     const QString socketPath = m_home + u"/control.sock"_s;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, m_home);
@@ -119,10 +178,11 @@ bool KioskDriver::start(const Options &options) {
     env.insert(u"XDG_RUNTIME_DIR"_s, testsupport::makeTempDir());
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s); // the token lives in the file store the demo seeds
-    env.insert(u"VORNEX_CONFIG"_s, config);
+    env.insert(u"VORNEX_CONFIG"_s, m_home + u"/demo.json"_s);
     env.insert(u"VORNEX_TEST_CONTROL"_s, socketPath);
-    for (const QString &pair : options.extraKioskEnvironment)
+    for (const QString &pair : std::as_const(m_kioskEnvironment))
         env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    m_control.abort();
     m_kiosk = std::make_unique<QProcess>();
     m_kiosk->setProcessEnvironment(env);
     m_kiosk->setProcessChannelMode(QProcess::MergedChannels);
@@ -149,6 +209,118 @@ bool KioskDriver::start(const Options &options) {
     return true;
 }
 
+bool KioskDriver::killKiosk() {
+    if (!m_kiosk || m_kiosk->state() == QProcess::NotRunning)
+        return false;
+    m_control.abort();
+    ::kill(pid_t(m_kiosk->processId()), SIGKILL);
+    const bool gone = m_kiosk->waitForFinished(5000);
+    drain();
+    m_kioskLog += u"\n--- killed ---\n"_s;
+    return gone;
+}
+
+bool KioskDriver::restartKiosk() {
+    if (kioskRunning())
+        return false;
+    return startKiosk();
+}
+
+bool KioskDriver::kioskRunning() const {
+    return m_kiosk && m_kiosk->state() != QProcess::NotRunning;
+}
+
+bool KioskDriver::peersCommand(const QByteArray &command) {
+    if (!m_peersProcess || m_peersProcess->state() != QProcess::Running)
+        return false;
+    m_peersProcess->write(command + '\n');
+    const QDeadlineTimer deadline(kRequestMs);
+    while (!deadline.hasExpired()) {
+        qsizetype nl;
+        while ((nl = m_peersPending.indexOf('\n')) >= 0) {
+            const QByteArray line = m_peersPending.left(nl);
+            m_peersPending.remove(0, nl + 1);
+            if (line == command)
+                return true;
+        }
+        if (!m_peersProcess->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            break;
+        m_peersPending += m_peersProcess->readAllStandardOutput();
+    }
+    m_why = u"the demo peers did not answer \""_s + QString::fromUtf8(command) + u'"';
+    return false;
+}
+
+bool KioskDriver::backendDown() {
+    return peersCommand("backend down");
+}
+
+bool KioskDriver::backendUp() {
+    return peersCommand("backend up");
+}
+
+RoadEvidence KioskDriver::evidence() {
+    RoadEvidence e;
+    e.backendOrders = backendOrders();
+    e.backendRequests = backendRequests();
+    e.orderRows = databaseRows(
+        u"SELECT uuid, amount, payment_status AS paymentStatus FROM orders ORDER BY created_at"_s);
+    e.transactionRows = databaseRows(u"SELECT uuid, order_id AS orderId, status FROM transactions"_s);
+    // The queue keeps its enums as numbers, in their declaration order.
+    e.syncJobRows = databaseRows(
+        u"SELECT CASE type WHEN 0 THEN 'ORDER' WHEN 1 THEN 'TRANSACTION' WHEN 2 THEN 'BOOKING' ELSE "
+        u"'DUNMERE' END "
+        u"AS type, CASE action WHEN 0 THEN 'CREATE' ELSE 'UPDATE' END AS action, CASE status WHEN 0 THEN "
+        u"'PENDING' WHEN 1 THEN 'SUCCEED' ELSE 'FAILED' END AS status FROM sync_jobs ORDER BY rowid"_s);
+    e.receipts = printed(u"receipt"_s);
+    e.kitchenTickets = printed(u"kitchen"_s);
+    e.stationMessages = stationMessages();
+    return e;
+}
+
+bool KioskDriver::stationDropsNextOrder() {
+    return peersCommand("station drop-next-order");
+}
+
+QStringList KioskDriver::stationMessages() const {
+    QFile log(m_home + u"/peers/station.log"_s);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList KioskDriver::backendRequests() const {
+    QFile log(m_home + u"/peers/requests.log"_s);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool KioskDriver::payByPhone(const QString &url) {
+    QNetworkAccessManager network;
+    QNetworkRequest get{QUrl(url)};
+    get.setTransferTimeout(kRequestMs);
+    QNetworkReply *reply = network.get(get);
+    const bool paid = QTest::qWaitFor([reply] { return reply->isFinished(); }, kRequestMs + 1000) &&
+                      reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return paid;
+}
+
+QStringList KioskDriver::kioskFiles() const {
+    QStringList files;
+    QDirIterator it(m_home, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString inside = path.mid(m_home.size() + 1);
+        if (inside.startsWith(u"prints/"_s) || inside.startsWith(u"peers/"_s) || inside == u"demo.json"_s ||
+            inside == u"control.sock"_s)
+            continue;
+        files << path;
+    }
+    return files;
+}
+
 void KioskDriver::stop() {
     m_control.abort();
     if (m_kiosk) {
@@ -167,6 +339,8 @@ void KioskDriver::drain() {
 QByteArray KioskDriver::request(const QByteArray &line) {
     if (m_control.state() != QLocalSocket::ConnectedState)
         return "error not connected";
+    // A reply that came after its request gave up would answer the next one.
+    m_control.readAll();
     m_control.write(line + '\n');
     m_control.flush();
     const QDeadlineTimer deadline(kRequestMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RoadCheck.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -37,9 +39,24 @@ public:
         // The kiosk dials network printers on port 9100 only: printer roads put the demo printers
         // on 9100 at two loopback addresses of their own (127.x.y.z) instead of 127.0.0.1:0.
         bool printersOn9100 = false;
+        // The length of the inactivity time-out's counted second, 0 for a real one.
+        int secondMs = 0;
+        // 0: any free port; the kiosk itself only ever dials the terminal on 2011.
+        int terminalPort = 0;
+        // Text preferences written over the seeded ones before the kiosk first starts.
+        QMap<QString, QString> preferences;
+        // The kiosk's station link pointed at the demo station (it is used in local mode).
+        bool stationLink = false;
+        // Runs on the seeded kiosk folder before the kiosk first starts.
+        std::function<void(const QString &appSupport)> prepare;
         // A script for the simulated ANZ terminal: the kiosk then pays by ANZ (empty: it does not).
         QString anzSimulator;
     };
+
+    // The objectName of a product tile of the demo menu and of a cart payment tile, in one place
+    // so a change of their naming is one line each.
+    [[nodiscard]] static QString menuProduct(const QString &productId);
+    [[nodiscard]] static QString cartTile(const QString &method);
 
     explicit KioskDriver(QString testName);
     ~KioskDriver();
@@ -51,6 +68,17 @@ public:
     [[nodiscard]] bool start(const Options &options);
     [[nodiscard]] bool start() { return start(Options{}); }
     void stop();
+    // The kiosk process killed outright (as by a power cut) and started again on the same folder.
+    bool killKiosk();
+    [[nodiscard]] bool restartKiosk();
+    [[nodiscard]] bool kioskRunning() const;
+    // The demo backend off the network and back on at the same address.
+    bool backendDown();
+    bool backendUp();
+    // The demo station closes the link on the next paid order, before any acknowledgement.
+    bool stationDropsNextOrder();
+    // What the station received, "type messageId orderUuid", in order.
+    [[nodiscard]] QStringList stationMessages() const;
     [[nodiscard]] QString why() const { return m_why; }
 
     [[nodiscard]] std::optional<ShownItem> find(const QString &objectName);
@@ -80,22 +108,40 @@ public:
     // The backend's order book (GET order/pageList), the printed documents (decoded text, in the
     // order they were printed), and rows of the kiosk's database.
     [[nodiscard]] QJsonArray backendOrders();
+    // Everything a road is checked against at its end.
+    [[nodiscard]] RoadEvidence evidence();
+    // Every request the backend's account routes took, "METHOD path body", in order.
+    [[nodiscard]] QStringList backendRequests() const;
+    // A customer's phone opening a wallet's pay address; true when the backend took the payment.
+    bool payByPhone(const QString &url);
     [[nodiscard]] QStringList printed(const QString &printer);
     [[nodiscard]] QList<QMap<QString, QString>> databaseRows(const QString &sql);
     // A file of the kiosk's own folder (preferences.json, ...), as text.
     [[nodiscard]] QString appFile(const QString &name) const;
     [[nodiscard]] QString kioskLog() const { return m_kioskLog; }
+    // The kiosk's home folder (its data, config and documents live below it).
+    [[nodiscard]] QString home() const { return m_home; }
+    // The demo store the kiosk is signed in to.
+    [[nodiscard]] static QString storeId();
+    // Files below the home folder the kiosk wrote, as absolute paths (the peers' files left out).
+    [[nodiscard]] QStringList kioskFiles() const;
     [[nodiscard]] QString peersAddress(const QString &name) const { return m_peers.value(name); }
 
 private:
     [[nodiscard]] QByteArray request(const QByteArray &line);
     bool press(const char *verb, QPointF at);
     void drain();
+    bool startPeers(const Options &options);
+    bool writePreferences(const QJsonObject &values);
+    bool startKiosk();
+    bool peersCommand(const QByteArray &command);
 
     QString m_test;
     QString m_home;
     QString m_why;
     QMap<QString, QString> m_peers;
+    QStringList m_kioskEnvironment;
+    QByteArray m_peersPending;
     std::unique_ptr<QProcess> m_peersProcess;
     std::unique_ptr<QProcess> m_kiosk;
     QLocalSocket m_control;

@@ -46,7 +46,7 @@ void TestAnzRoad::takeAwayPaidByAnz() {
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ANZ_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ANZ_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
+    ANZ_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s)),
              "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
         ANZ_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");

@@ -16,14 +16,19 @@ private slots:
     void eatInWithOptionsAndNote();
     void takeAwayByCard_data();
     void takeAwayByCard();
-    void offlineOrdersReachTheBackendOnceInOrder();
-    void localModeOrderReachesTheStation();
+    void qrWalletPaidByPolling();
+    void windcaveAndLinklyCloud_data();
+    void windcaveAndLinklyCloud();
     void staffLongPressPinSettings();
     void staffAddNetworkPrinterByAddress();
     void inactivityReturnsHomeFromTheCart();
 };
 
 namespace {
+
+// Products of the demo menu (tools/demo/data/restaurant.json).
+const QString kWontonSoup = u"be917f7f-34a0-5640-8e94-ebc1b1041531"_s;
+const QString kZhaJiang = u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s;
 
 // Checks one step of a road: on failure the message names the step and where the screen is.
 #define ROAD_STEP(driver, ok, step)                                                                          \
@@ -45,6 +50,14 @@ namespace {
         if (!(actual_ == expected_))                                                                         \
             QFAIL(qPrintable(u"%1: expected %2, got %3"_s.arg(                                               \
                 QStringLiteral(what), QVariant(expected_).toString(), QVariant(actual_).toString())));       \
+    } while (false)
+
+// Checks the end of a road; the message names every fact that differs.
+#define ROAD_CHECK(driver, check)                                                                            \
+    do {                                                                                                     \
+        const QStringList differences_ = (check).differences((driver).evidence());                           \
+        if (!differences_.isEmpty())                                                                         \
+            QFAIL(qPrintable(u"the road ended wrong: "_s + differences_.join(u"; "_s)));                     \
     } while (false)
 
 // The kiosk's log must hold no QML error and no warning of its own.
@@ -72,8 +85,7 @@ void orderWontonSoup(KioskDriver &kiosk) {
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:be917f7f-34a0-5640-8e94-ebc1b1041531"_s),
-              "tap Wonton Noodle Soup");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kWontonSoup)), "tap Wonton Noodle Soup");
     ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:ProductDialog"_s), "product dialog");
     ROAD_STEP(kiosk, kiosk.tap(u"product.value:0.2"_s), "choose hand-pulled noodles");
     ROAD_STEP(kiosk, kiosk.tap(u"product.note"_s), "open the note");
@@ -86,7 +98,7 @@ void orderWontonSoup(KioskDriver &kiosk) {
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
     ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:CHINAPAY"_s), "QR tile");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"CHINAPAY"_s)), "QR tile");
 }
 } // namespace
 
@@ -142,14 +154,45 @@ void TestKioskRoads::takeAwayByCard_data() {
     QTest::addColumn<QString>("outcome");
     QTest::newRow("approved") << u"approve"_s;
     QTest::newRow("declined") << u"decline"_s;
+    QTest::newRow("terminal hangs up mid-sale") << u"hang-up"_s;
 }
+
+namespace {
+
+// The demo store's card terminal is a local one ("LINKLY" in the settings the pairing writes), on
+// the one port the kiosk dials.
+void pairWithTheDemoTerminal(KioskDriver::Options &options) {
+    options.terminalPort = 2011;
+    options.preferences.insert(u"spiType"_s, u"LINKLY"_s);
+    options.preferences.insert(u"eftPosAddress"_s, u"127.0.0.1"_s);
+}
+
+// Taps the card tile until the terminal, paired a moment after the home screen, takes the sale.
+bool startCardSale(KioskDriver &kiosk) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!kiosk.tap(KioskDriver::cartTile(u"ASSEMBLYPAYMENT"_s)))
+            return false;
+        if (kiosk.waitFor(u"dialog:EftposPaymentConfirmDialog"_s, 1500))
+            return true;
+        kiosk.waitGone(u"toast"_s, 3000);
+    }
+    return false;
+}
+
+} // namespace
 
 void TestKioskRoads::takeAwayByCard() {
     QFETCH(QString, outcome);
     KioskDriver kiosk(u"takeAway-"_s + outcome);
     KioskDriver::Options options;
     options.cardOutcome = outcome;
-    QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
+    options.printersOn9100 = true;
+    pairWithTheDemoTerminal(options);
+    if (!kiosk.start(options)) {
+        if (kiosk.why().contains(u"2011"_s))
+            QSKIP(qPrintable(u"the card terminal's port is taken on this machine: "_s + kiosk.why()));
+        QFAIL(qPrintable(kiosk.why()));
+    }
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
     ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
@@ -157,8 +200,7 @@ void TestKioskRoads::takeAwayByCard() {
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
     // Zha Jiang Noodles, $15.90, no options: straight into the cart.
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
-              "tap Zha Jiang Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
         ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
@@ -170,7 +212,7 @@ void TestKioskRoads::takeAwayByCard() {
         ROAD_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
         ROAD_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
     }
-    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:ASSEMBLYPAYMENT"_s), "card tile");
+    ROAD_STEP(kiosk, startCardSale(kiosk), "card sale at the terminal");
     QJsonArray orders;
     QVERIFY(QTest::qWaitFor([&] { return !(orders = kiosk.backendOrders()).isEmpty(); }, 8000));
     ROAD_COMPARE("orders at the backend", orders.size(), 1);
@@ -181,19 +223,89 @@ void TestKioskRoads::takeAwayByCard() {
         ROAD_COMPARE("last name", order[u"lastname"].toString(), u"Chen"_s);
     }
     ROAD_COMPARE("order total (cents)", order[u"amount"].toInteger(), 1590);
-    if (!askedNames)
-        qInfo("the demo store's cart asks no names for take-away");
-    QSKIP("the card terminal dialogs are not merged and the seeded kiosk is not paired with the demo "
-          "terminal (the kiosk logs \"Card terminal status 0 ready false\"): no card payment to drive");
+    if (outcome == u"approve") {
+        ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
+        QVERIFY2(QTest::qWaitFor([&] { return !kiosk.printed(u"kitchen"_s).isEmpty(); }, 8000),
+                 "no kitchen ticket");
+        e2e::RoadCheck check;
+        check.orders(1).paid(true).kitchenTickets(1).syncJobs({}).requests(u"PUT /store/v1/transaction/"_s,
+                                                                           1);
+        ROAD_CHECK(kiosk, check);
+        // The customer's receipt and the terminal's receipt both reach the receipt printer.
+        const QStringList receipts = kiosk.printed(u"receipt"_s);
+        QVERIFY2(receipts.size() >= 2, qPrintable(u"receipts: "_s + receipts.join(u"\n----\n"_s)));
+        QVERIFY2(receipts.join(u'\n').contains(u"Zha Jiang Noodles"_s), qPrintable(receipts.join(u'\n')));
+        // The terminal charges the order and the store's 1.5 % credit surcharge (23 cents, rounded down).
+        QVERIFY2(receipts.join(u'\n').contains(u"TOTAL AUD 16.13"_s), qPrintable(receipts.join(u'\n')));
+        QVERIFY2(kiosk.printed(u"kitchen"_s).constFirst().contains(u"Zha Jiang"_s),
+                 qPrintable(kiosk.printed(u"kitchen"_s).constFirst()));
+    } else if (outcome == u"hang-up") {
+        // The link went down while the card was processed: the outcome is unknown, never approved.
+        const auto ended = [&] {
+            return kiosk.find(u"eftposPaymentConfirm.view:TxUnknown"_s) ||
+                   kiosk.find(u"eftposPaymentConfirm.view:TxFaild"_s) || kiosk.route() == u"/order_failed";
+        };
+        ROAD_STEP(kiosk, QTest::qWaitFor(ended, 15000), "link lost mid-sale");
+        ROAD_COMPARE("dialog after the link was lost",
+                     kiosk.names(u"eftposPaymentConfirm.view:TxSuccessful"_s).size(), 0);
+        e2e::RoadCheck check;
+        check.orders(1).paid(false).receipts(0).kitchenTickets(0).requests(u"PUT /store/v1/transaction/"_s,
+                                                                           0);
+        ROAD_CHECK(kiosk, check);
+        QVERIFY2(kiosk.databaseRows(u"SELECT uuid FROM orders"_s).size() == 1, "the order is not kept");
+    } else {
+        // Declined: the dialog says so; closed, the order failed, nothing charged, nothing printed.
+        ROAD_STEP(kiosk, kiosk.waitFor(u"eftposPaymentConfirm.close"_s, 15000), "declined at the terminal");
+        ROAD_STEP(kiosk, kiosk.tap(u"eftposPaymentConfirm.close"_s), "close the card dialog");
+        ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_failed"_s, 15000), "/order_failed");
+        e2e::RoadCheck check;
+        check.orders(1).paid(false).receipts(0).kitchenTickets(0).requests(u"PUT /store/v1/transaction/"_s,
+                                                                           0);
+        ROAD_CHECK(kiosk, check);
+        ROAD_STEP(kiosk, kiosk.tap(u"orderFailed.back"_s), "back");
+    }
 }
 
-void TestKioskRoads::offlineOrdersReachTheBackendOnceInOrder() {
-    QSKIP("needs three orders placed through the cart, whose payment tiles cannot be told apart by name, "
-          "and a way to stop and restart the demo backend alone");
+void TestKioskRoads::qrWalletPaidByPolling() {
+    KioskDriver kiosk(u"qrWallet"_s);
+    KioskDriver::Options options;
+    options.printersOn9100 = true;
+    QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
+    orderWontonSoup(kiosk);
+    if (QTest::currentTestFailed())
+        return;
+    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:QrCodePayDialog"_s), "wallet code shown");
+    std::optional<e2e::ShownItem> code;
+    QVERIFY(QTest::qWaitFor([&] { return (code = kiosk.find(u"qrCodePay.qr"_s)) && !code->text.isEmpty(); },
+                            8000));
+    // The customer's phone opens the code; the kiosk learns of the payment by asking the backend.
+    QVERIFY2(kiosk.payByPhone(code->text), qPrintable(u"the backend refused the payment of "_s + code->text));
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return !kiosk.printed(u"kitchen"_s).isEmpty() && !kiosk.printed(u"receipt"_s).isEmpty(); },
+            8000),
+        "the receipt or the kitchen ticket was not printed");
+    e2e::RoadCheck check;
+    check.orders(1).totalCents(1840).paid(true).receipts(1).kitchenTickets(1).syncJobs({});
+    ROAD_CHECK(kiosk, check);
+    const QString ticket = kiosk.printed(u"kitchen"_s).constFirst();
+    // Double-size lines wrap the product name on the ticket.
+    QVERIFY2(ticket.contains(u"Wonton Noodle"_s) && ticket.contains(u"no ice"_s), qPrintable(ticket));
+    ROAD_STEP(kiosk, kiosk.tap(u"orderComplete.back"_s), "done");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s), "/home again");
 }
 
-void TestKioskRoads::localModeOrderReachesTheStation() {
-    QSKIP("needs a paid order through the card terminal dialogs, not merged");
+void TestKioskRoads::windcaveAndLinklyCloud_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::newRow("Windcave") << u"WINDCAVE"_s;
+    QTest::newRow("Linkly Cloud") << u"LINKLYCLOUD"_s;
+}
+
+void TestKioskRoads::windcaveAndLinklyCloud() {
+    QFETCH(QString, provider);
+    QSKIP(qPrintable(provider + u": the demo peers have no station of this provider to pair the kiosk "
+                                u"with yet, so its tile is not offered"_s));
 }
 
 void TestKioskRoads::staffLongPressPinSettings() {
@@ -335,9 +447,39 @@ void TestKioskRoads::staffAddNetworkPrinterByAddress() {
 }
 
 void TestKioskRoads::inactivityReturnsHomeFromTheCart() {
-    QSKIP("the inactivity count (TimeoutRouteObserver, 120 ticks) takes an injectable tick, but the root "
-          "builds it with the 1 s default and offers no way to pass a scaled one: the road would wait "
-          "two real minutes");
+    KioskDriver kiosk(u"inactivity"_s);
+    KioskDriver::Options options;
+    options.secondMs = 25; // the 120 counted seconds pass in three
+    QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.eatIn"_s, 20000), "/home");
+    // Chinese first, so the return to English shows.
+    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    const QString english = kiosk.textOf(u"menu.viewCart"_s);
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.back"_s), "back home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s), "/home to change language");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.language"_s), "language menu");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.language:zh"_s), "Chinese");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn in Chinese");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu in Chinese");
+    QVERIFY2(kiosk.textOf(u"menu.viewCart"_s) != english, "the menu did not change language");
+    const QStringList rail = kiosk.names(u"menu.category:"_s);
+    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
+    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
+    if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
+        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    // Nobody touches the kiosk: the warning, then home.
+    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:OrderingTimeoutDialog"_s, 15000), "time-out warning");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 15000), "back home by itself");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:OrderingTimeoutDialog"_s), "warning gone");
+    // In English again, with an empty cart; nothing was ordered.
+    ROAD_STEP(kiosk, kiosk.tap(u"home.eatIn"_s), "tap eatIn after the time-out");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu after the time-out");
+    ROAD_COMPARE("view-cart button after the time-out", kiosk.textOf(u"menu.viewCart"_s), english);
+    ROAD_COMPARE("orders at the backend", kiosk.backendOrders().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKioskRoads)

@@ -35,6 +35,12 @@ FakeReply FakeReply::late(FakeReply reply, int delayMs) {
     return reply;
 }
 
+FakeReply FakeReply::droppedConnection() {
+    FakeReply r;
+    r.drop = true;
+    return r;
+}
+
 FakeReply FakeReply::silence() {
     FakeReply r;
     r.never = true;
@@ -110,6 +116,10 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     else
         reply = FakeReply::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("no route ") + k}}, 404);
 
+    if (reply.drop) {
+        socket->abort();
+        return true;
+    }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     if (reply.never) {
         m_unanswered << responder;

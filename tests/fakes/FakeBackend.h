@@ -31,19 +31,21 @@ struct RecordedRequest {
     [[nodiscard]] QJsonObject json() const;
 };
 
-// What the fake answers: a status and a body, now, after a delay, or never.
+// What the fake answers: a status and a body, now, after a delay, never, or a closed connection.
 struct FakeReply {
     int status = 200;
     QByteArray body = "{}";
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool never = false;
+    bool drop = false; // the connection is closed without an answer
 
     static FakeReply json(const QJsonObject &body, int status = 200);
     static FakeReply records(const QJsonArray &records);
     static FakeReply text(int status, const QByteArray &body);
     static FakeReply late(FakeReply reply, int delayMs);
     static FakeReply silence();
+    static FakeReply droppedConnection();
 };
 
 // The kiosk's backend on 127.0.0.1 (ephemeral port). Routes match the method and the decoded path;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -52,6 +54,34 @@ bool DemoBackend::start(quint16 port) {
     return true;
 }
 
+void DemoBackend::takeDown() {
+    for (QTcpServer *listener : m_server.servers()) {
+        listener->close();
+        for (QTcpSocket *socket : listener->findChildren<QTcpSocket *>())
+            socket->abort();
+    }
+}
+
+bool DemoBackend::bringUp() {
+    bool listening = true;
+    for (QTcpServer *listener : m_server.servers()) {
+        if (!listener->isListening())
+            listening = listener->listen(QHostAddress::LocalHost, m_server.port()) && listening;
+    }
+    return listening;
+}
+
+void DemoBackend::logRequest(const RecordedRequest &r) const {
+    if (m_requestLog.isEmpty())
+        return;
+    QFile log(m_requestLog);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QByteArray body = r.body;
+    body.replace('\n', ' ');
+    log.write(r.method + ' ' + r.path.toUtf8() + ' ' + body + '\n');
+}
+
 bool DemoBackend::authorised(const RecordedRequest &r) const {
     const QString token = m_restaurant->account().value(QLatin1String("accessToken")).toString();
     return !token.isEmpty() && r.header("Authorization") == token.toUtf8();
@@ -80,6 +110,7 @@ void DemoBackend::addRoutes() {
     // Every call but sign-in and images carries the token.
     const auto add = [this](const char *method, const QString &pattern, FakeBackend::Handler handler) {
         m_server.route(method, pattern, [this, handler = std::move(handler)](const RecordedRequest &r) {
+            logRequest(r);
             if (!authorised(r))
                 return failure(403, QStringLiteral("Please sign in again"));
             return handler(r);

@@ -24,13 +24,22 @@ public:
     [[nodiscard]] DemoOrderBook &orders() { return *m_orders; }
     [[nodiscard]] FakeBackend &server() { return m_server; }
 
+    // Takes the backend off the network (open connections dropped, new ones refused) and back on
+    // at the same port, as a restaurant's internet line going down and up.
+    void takeDown();
+    [[nodiscard]] bool bringUp();
+    // Every request the account's routes take, one "METHOD path body" line each, appended to a file.
+    void setRequestLog(QString path) { m_requestLog = std::move(path); }
+
 private:
     void addRoutes();
     [[nodiscard]] bool authorised(const RecordedRequest &r) const;
     FakeReply image(const QString &name) const;
+    void logRequest(const RecordedRequest &r) const;
 
     QString m_dataFile;
     QString m_imagesDir;
+    QString m_requestLog;
     FakeBackend m_server;
     std::unique_ptr<DemoRestaurant> m_restaurant;
     std::unique_ptr<DemoOrderBook> m_orders;

@@ -3,6 +3,7 @@
 #include "DemoRestaurant.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -14,9 +15,30 @@ DemoStation::DemoStation(const DemoRestaurant &restaurant, QObject *parent)
     connect(&m_station, &FakeStation::messageReceived, this, &DemoStation::onMessage);
 }
 
+void DemoStation::dropNextOrder() {
+    m_dropNextOrder = true;
+    m_station.clearAutoAck(QStringLiteral("order_created"));
+}
+
 void DemoStation::onMessage(const QJsonObject &message) {
     const QString type = message.value(QLatin1String("type")).toString();
     const QString id = message.value(QLatin1String("messageId")).toString();
+    if (!m_messageLog.isEmpty()) {
+        QFile log(m_messageLog);
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QString order = message.value(QLatin1String("payload"))
+                                      .toObject()
+                                      .value(QLatin1String("orderUuid"))
+                                      .toString();
+            log.write((type + u' ' + id + u' ' + order + u'\n').toUtf8());
+        }
+    }
+    if (type == QLatin1String("order_created") && m_dropNextOrder) {
+        m_dropNextOrder = false;
+        m_station.setAutoAck(QStringLiteral("order_created"), FakeStation::AckStyle::ReplyTo);
+        QTimer::singleShot(0, this, [this] { m_station.closeClient(); });
+        return;
+    }
     QJsonObject reply{{QStringLiteral("messageId"), QStringLiteral("pos_") + id},
                       {QStringLiteral("replyTo"), id},
                       {QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch()}};

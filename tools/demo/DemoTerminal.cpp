@@ -49,6 +49,8 @@ bool DemoTerminal::outcomeFromName(const std::string &name, Outcome &out) {
         out = Outcome::Signature;
     else if (name == "cancel")
         out = Outcome::Cancel;
+    else if (name == "hang-up")
+        out = Outcome::HangUp;
     else
         return false;
     return true;
@@ -104,6 +106,9 @@ std::vector<Step> DemoTerminal::respond(const std::string &frame, std::chrono::s
         case Outcome::Cancel:
             m_state = State::Idle;
             return {Fake::send(result('M', false, "CANCELLED"))};
+        case Outcome::HangUp:
+            m_state = State::Idle;
+            return {Fake::send(display("PROCESSING")), Fake::close()};
         }
         return {};
     case State::MerchantAck:

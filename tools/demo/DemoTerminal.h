@@ -9,10 +9,11 @@
 
 // The local card-terminal client on the '#'-framed protocol: logs on, and runs each purchase with
 // the terminal's displays and receipts. After `cardDelay` (the customer presenting a card) the
-// purchase ends as `outcome` says; the cancel key is offered while the card is awaited.
+// purchase ends as `outcome` says; the cancel key is offered while the card is awaited. HangUp
+// closes the link while the card is processed, so the sale's outcome is unknown.
 class DemoTerminal {
 public:
-    enum class Outcome { Approve, Decline, Signature, Cancel };
+    enum class Outcome { Approve, Decline, Signature, Cancel, HangUp };
 
     struct Options {
         uint16_t port = 2011;

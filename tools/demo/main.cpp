@@ -1,7 +1,9 @@
 // vornex-demo-peers: the demo restaurant's backend, card-terminal client, station, printers and
-// document store, all on loopback addresses, until SIGINT or SIGTERM.
+// document store, all on loopback addresses, until SIGINT or SIGTERM. With --commands, lines on
+// standard input take the backend down and back up and break the station link (DemoControl).
 #include "DemoBackend.h"
 #include "DemoLinklyCloud.h"
+#include "DemoControl.h"
 #include "DemoPrinter.h"
 #include "DemoSeed.h"
 #include "DemoStation.h"
@@ -20,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -83,7 +86,7 @@ int main(int argc, char *argv[]) {
     option("backend-port", "backend port on 127.0.0.1 (0: any)", QStringLiteral("18080"));
     option("document-store-port", "document store port on 127.0.0.1 (0: any)", QStringLiteral("18081"));
     option("terminal-port", "card-terminal client port on 127.0.0.1 (0: any)", QStringLiteral("2011"));
-    option("card-outcome", "approve, decline, signature or cancel", QStringLiteral("approve"));
+    option("card-outcome", "approve, decline, signature, cancel or hang-up", QStringLiteral("approve"));
     option("card-delay-ms", "time the customer takes to present a card", QStringLiteral("2500"));
     option("linkly-port", "Linkly Cloud port on 127.0.0.1 (0: any)", QStringLiteral("0"));
     option("linkly-outcome", "approve, decline, late or never", QStringLiteral("approve"));
@@ -97,6 +100,11 @@ int main(int argc, char *argv[]) {
            QDir::currentPath() + QStringLiteral("/demo-prints"));
     option("seed-kiosk", "a kiosk application-support folder to prepare, signed in to the demo store",
            QString());
+    p.addOption(QCommandLineOption(QStringLiteral("commands"),
+                                   QStringLiteral("read commands (\"backend down\", \"backend up\", "
+                                                  "\"station drop-next-order\") from standard input")));
+    option("station-log", "append each message the station takes to this file", QString());
+    option("request-log", "append each request the backend takes to this file", QString());
     option("write-config", "write a kiosk installation config pointing at these peers to this file",
            QString());
     option("anz-simulator",
@@ -114,6 +122,7 @@ int main(int argc, char *argv[]) {
         fail(QString::fromUtf8(e.what()));
     }
     const DemoRestaurant &shop = backend.restaurant();
+    backend.setRequestLog(p.value(QStringLiteral("request-log")));
 
     const QString projectId = QStringLiteral("vornex-demo");
     const QString apiKey = QStringLiteral("demo-document-store-key");
@@ -135,7 +144,7 @@ int main(int argc, char *argv[]) {
     terminalOptions.port = portOption(p, "terminal-port");
     if (!DemoTerminal::outcomeFromName(p.value(QStringLiteral("card-outcome")).toStdString(),
                                        terminalOptions.outcome))
-        fail(QStringLiteral("--card-outcome is approve, decline, signature or cancel"));
+        fail(QStringLiteral("--card-outcome is approve, decline, signature, cancel or hang-up"));
     terminalOptions.cardDelay = std::chrono::milliseconds(p.value(QStringLiteral("card-delay-ms")).toInt());
     terminalOptions.merchantName = shop.storeName().toUpper().toStdString();
     DemoTerminal terminal(terminalOptions);
@@ -162,6 +171,10 @@ int main(int argc, char *argv[]) {
         fail(QStringLiteral("the Thumbzup terminal cannot start: ") + thumbzup.why());
 
     DemoStation station(shop);
+    station.setMessageLog(p.value(QStringLiteral("station-log")));
+    std::unique_ptr<DemoControl> control;
+    if (p.isSet(QStringLiteral("commands")))
+        control = std::make_unique<DemoControl>(backend, station);
     if (!station.listen(portOption(p, "station-port")))
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the station")
                  .arg(p.value(QStringLiteral("station-port"))));
