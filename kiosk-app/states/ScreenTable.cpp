@@ -50,6 +50,8 @@ const DialogEntry kDialogs[] = {
     {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
     {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
     {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
+    {"WindcavePaymentDialog", "components/windcave/WindcavePaymentDialog.qml"},
+    {"WindcaveTransactionRecoveryDialog", "components/windcave/WindcaveTransactionRecoveryDialog.qml"},
 };
 } // namespace
 

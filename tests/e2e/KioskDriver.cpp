@@ -69,6 +69,14 @@ bool KioskDriver::start(const Options &options) {
                                                          u"0"_s,
                                                          u"--station-port"_s,
                                                          u"0"_s,
+                                                         u"--huepay-port"_s,
+                                                         u"0"_s,
+                                                         u"--pyng-port"_s,
+                                                         u"0"_s,
+                                                         u"--wallet-outcome"_s,
+                                                         options.walletOutcome,
+                                                         u"--windcave-outcome"_s,
+                                                         options.windcaveOutcome,
                                                          u"--receipt-printer"_s,
                                                          receiptAt,
                                                          u"--kitchen-printer"_s,
@@ -81,6 +89,8 @@ bool KioskDriver::start(const Options &options) {
                                                          QString::number(options.cardDelayMs),
                                                          u"--seed-kiosk"_s,
                                                          appSupport,
+                                                         u"--seed-windcave"_s,
+                                                         options.windcaveStation,
                                                          u"--write-config"_s,
                                                          config});
     if (!m_peersProcess->waitForStarted(5000)) {

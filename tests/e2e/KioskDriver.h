@@ -32,6 +32,9 @@ public:
     struct Options {
         QString cardOutcome = QStringLiteral("approve");
         int cardDelayMs = 200;
+        QString walletOutcome = QStringLiteral("paid");      // the demo wallets' answer
+        QString windcaveOutcome = QStringLiteral("approve"); // the demo Windcave station's
+        QString windcaveStation;           // the seeded kiosk is paired with this Windcave station
         QStringList extraKioskEnvironment; // "NAME=value"
         // The kiosk dials network printers on port 9100 only: printer roads put the demo printers
         // on 9100 at two loopback addresses of their own (127.x.y.z) instead of 127.0.0.1:0.
