@@ -68,6 +68,7 @@ private slots:
         KioskDriver kiosk(u"windcave"_s);
         KioskDriver::Options options;
         options.windcaveStation = u"DEMO-STATION-1"_s;
+        options.printersOn9100 = true;
         QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
         fillCart(kiosk);
         if (QTest::currentTestFailed())
