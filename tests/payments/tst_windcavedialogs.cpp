@@ -36,7 +36,7 @@ private slots:
     void faces_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QJsonObject>("meta");
-        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("main"); // string-table key
         QTest::addColumn<QString>("line1");
         QTest::addColumn<QStringList>("visible");
         QTest::addColumn<QStringList>("hidden");
@@ -47,23 +47,24 @@ private slots:
                                      {"B2", "CANCEL"},
                                      {"TxnStatusId", 2}};
         QTest::newRow("running, two buttons")
-            << "INITIATED" << twoButtons << l10n("waitingCardPay") << "PRESENT / INSERT / SWIPE CARD"
-            << QStringList{"windcaveResponse.b1", "windcaveResponse.b2"}
+            << "INITIATED" << twoButtons << "waitingCardPay"
+            << "PRESENT / INSERT / SWIPE CARD" << QStringList{"windcaveResponse.b1", "windcaveResponse.b2"}
             << QStringList{"windcaveResponse.heading", "windcaveResponse.confirm", "windcaveResponse.ok"}
             << "WindcavePaymentDialog-running";
         QTest::newRow("running, one button")
             << "INITIATED" << QJsonObject{{"DL1", "PROCESSING"}, {"B1", "CANCEL"}, {"B2", ""}}
-            << l10n("waitingCardPay") << "PROCESSING" << QStringList{"windcaveResponse.b1"}
-            << QStringList{"windcaveResponse.b2"} << "WindcavePaymentDialog-onebutton";
+            << "waitingCardPay"
+            << "PROCESSING" << QStringList{"windcaveResponse.b1"} << QStringList{"windcaveResponse.b2"}
+            << "WindcavePaymentDialog-onebutton";
         QTest::newRow("failed with reason")
             << "FAILED" << QJsonObject{{"DL1", "DECLINED"}, {"Result", QJsonObject{{"RT", "DECLINED 51"}}}}
-            << l10n("transactionFailed") << "DECLINED 51"
-            << QStringList{"windcaveResponse.heading", "windcaveResponse.ok"}
+            << "transactionFailed"
+            << "DECLINED 51" << QStringList{"windcaveResponse.heading", "windcaveResponse.ok"}
             << QStringList{"windcaveResponse.b1", "windcaveResponse.confirm"}
             << "WindcavePaymentDialog-failed";
         QTest::newRow("failed without result")
-            << "CANCELLED" << QJsonObject{{"DL1", "CANCELLED"}} << l10n("transactionFailed") << ""
-            << QStringList{"windcaveResponse.heading", "windcaveResponse.ok"}
+            << "CANCELLED" << QJsonObject{{"DL1", "CANCELLED"}} << "transactionFailed"
+            << "" << QStringList{"windcaveResponse.heading", "windcaveResponse.ok"}
             << QStringList{"windcaveResponse.confirm"} << "WindcavePaymentDialog-failed-noresult";
     }
     void faces() {
@@ -86,7 +87,7 @@ private slots:
         windcave->startTransaction(kTx, &h.root().ui());
         QVERIFY(h.waitUntil([&] { return windcave->hasMeta(); }));
         QVERIFY(h.waitForItem(visible.first()));
-        QCOMPARE(h.textOf("windcaveResponse.main"), main);
+        QCOMPARE(h.textOf("windcaveResponse.main"), l10n(qPrintable(main)));
         QCOMPARE(h.textOf("windcaveResponse.line1"), line1);
         QCOMPARE(h.textOf("windcaveResponse.amount"), QStringLiteral("$12.50"));
         if (status != QLatin1String("INITIATED"))
