@@ -43,19 +43,37 @@ void TestDemoKiosk::kioskOpensHomeAgainstThePeers() {
     const QString config = home + u"/demo.json"_s;
     QProcess peers;
     peers.setProcessChannelMode(QProcess::SeparateChannels);
-    peers.start(QStringLiteral(PEERS_BINARY),
-                {u"--backend-port"_s, u"0"_s, u"--document-store-port"_s, u"0"_s, u"--terminal-port"_s,
-                 u"0"_s, u"--station-port"_s, u"0"_s, u"--receipt-printer"_s, u"127.0.0.1:0"_s,
-                 u"--kitchen-printer"_s, u"127.0.0.1:0"_s, u"--prints"_s, home + u"/prints"_s,
-                 u"--seed-kiosk"_s, appSupport, u"--write-config"_s, config});
+    peers.start(QStringLiteral(PEERS_BINARY), {u"--backend-port"_s,
+                                               u"0"_s,
+                                               u"--document-store-port"_s,
+                                               u"0"_s,
+                                               u"--terminal-port"_s,
+                                               u"0"_s,
+                                               u"--station-port"_s,
+                                               u"0"_s,
+                                               u"--huepay-port"_s,
+                                               u"0"_s,
+                                               u"--pyng-port"_s,
+                                               u"0"_s,
+                                               u"--receipt-printer"_s,
+                                               u"127.0.0.1:0"_s,
+                                               u"--kitchen-printer"_s,
+                                               u"127.0.0.1:0"_s,
+                                               u"--prints"_s,
+                                               home + u"/prints"_s,
+                                               u"--seed-kiosk"_s,
+                                               appSupport,
+                                               u"--write-config"_s,
+                                               config});
     QVERIFY(peers.waitForStarted(5000));
     const QStringList lines = readUntilReady(peers, 15000);
     QStringList names;
     for (const QString &line : lines)
         names << line.section(u' ', 0, 0);
     QCOMPARE(names, (QStringList{u"backend"_s, u"document-store"_s, u"card-terminal"_s, u"station"_s,
-                                 u"receipt-printer"_s, u"kitchen-printer"_s, u"prints"_s, u"ready"_s}));
-    for (const QString &line : lines.mid(0, 6))
+                                 u"receipt-printer"_s, u"kitchen-printer"_s, u"huepay"_s, u"pyng"_s,
+                                 u"prints"_s, u"ready"_s}));
+    for (const QString &line : lines.mid(0, 8))
         QVERIFY2(line.contains(u"127.0.0.1:"_s) && !line.endsWith(u":0"_s), qPrintable(line));
 
     QProcess kiosk;

@@ -45,7 +45,7 @@ void fillCart(KioskDriver &kiosk) {
 // The one order at the backend, once it is paid.
 QJsonObject paidOrder(KioskDriver &kiosk) {
     QJsonObject order;
-    QTest::qWaitFor(
+    const bool paid = QTest::qWaitFor(
         [&] {
             const QJsonArray orders = kiosk.backendOrders();
             if (orders.size() != 1)
@@ -54,7 +54,7 @@ QJsonObject paidOrder(KioskDriver &kiosk) {
             return order[u"paymentStatus"].toString() == u"PAID"_s;
         },
         10000);
-    return order;
+    return paid ? order : QJsonObject();
 }
 
 } // namespace
@@ -86,17 +86,29 @@ private slots:
         QCOMPARE(receipts.size(), 1);
     }
 
-    // HuePay made by the kiosk at the gateway: the code shows, the gateway answers pending twice
-    // and then paid, and the order completes.
-    void huepayPaysTheOrder() {
-        KioskDriver kiosk(u"huepay"_s);
+    // A QR wallet paid at the wallet itself (the kiosk made the payment there): the code shows, the
+    // wallet answers pending twice and then paid, and the order completes.
+    void walletPaysTheOrder_data() {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("huepay") << u"cart.tile:1"_s << u"dialog:HuepayQrCodePayDialog"_s
+                                << u"huepayQrCodePay.qr"_s;
+        QTest::newRow("pyng") << u"cart.tile:2"_s << u"dialog:PyngQrCodePayDialog"_s
+                              << u"pyngQrCodePay.image"_s;
+    }
+    void walletPaysTheOrder() {
+        QFETCH(QString, tile);
+        QFETCH(QString, dialog);
+        QFETCH(QString, code);
+        KioskDriver kiosk(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(kiosk.start(), qPrintable(kiosk.why()));
         fillCart(kiosk);
         if (QTest::currentTestFailed())
             return;
-        ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:1"_s), "HuePay tile");
-        ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:HuepayQrCodePayDialog"_s, 10000), "HuePay code");
-        ROAD_STEP(kiosk, kiosk.waitFor(u"huepayQrCodePay.qr"_s), "QR code drawn");
+        ROAD_STEP(kiosk, kiosk.tap(tile), "wallet tile");
+        ROAD_STEP(kiosk, kiosk.waitFor(dialog, 10000), "wallet dialog");
+        ROAD_STEP(kiosk, kiosk.waitFor(code), "QR code shown");
         ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 30000), "/order_complete");
         const QJsonObject order = paidOrder(kiosk);
         QCOMPARE(order[u"paymentStatus"].toString(), u"PAID"_s);
