@@ -1,3 +1,4 @@
+#include "KioskFontConfig.h"
 #include "TermbridgeCApi.h"
 #include "TestControl.h"
 #include "db/AppDatabase.h"
@@ -28,8 +29,16 @@
 Q_IMPORT_QML_PLUGIN(VornexPlugin)
 
 namespace {
+const char *const kIconFontDir = "/usr/share/fonts/truetype/material-design-icons-iconfont";
+// The CJK faces installed with the kiosk, for Chinese texts and names.
+const char *const kCjkFontDir = "/usr/share/fonts/opentype/noto";
+
+QString fontsDir() {
+    return qEnvironmentVariable("VORNEX_FONTS_DIR", QStringLiteral(VORNEX_FONTS_DIR));
+}
+
 void loadFonts() {
-    const QString dir = qEnvironmentVariable("VORNEX_FONTS_DIR", QStringLiteral(VORNEX_FONTS_DIR));
+    const QString dir = fontsDir();
     for (const char *file : {"Poppins_400Regular.ttf", "Poppins_500Medium.ttf", "Poppins_600SemiBold.ttf",
                              "Poppins_700Bold.ttf"}) {
         if (QFontDatabase::addApplicationFont(dir + QLatin1Char('/') + QLatin1String(file)) < 0)
@@ -39,17 +48,19 @@ void loadFonts() {
 
 // The icon font is not needed for the first frame.
 void loadIconFont() {
-    QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QLatin1String(kIconFontDir) +
+                                      QStringLiteral("/MaterialIcons-Regular.ttf"));
 }
 } // namespace
 
 int main(int argc, char *argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vornex"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vornex"));
+    KioskFontConfig::install(QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+                             {fontsDir(), QLatin1String(kCjkFontDir), QLatin1String(kIconFontDir)});
+    QGuiApplication app(argc, argv);
     Logging::install();
 
     const QString appSupport = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

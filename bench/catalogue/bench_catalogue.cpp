@@ -140,9 +140,9 @@ int main(int argc, char **argv) {
     {
         Menu kept;
         {
-            const QJsonDocument doc = QJsonDocument::fromJson(text);
+            const JsonReader root = JsonReader::parse(text);
             rssParsed = rssKiB();
-            kept = Menu::fromJson(JsonReader(doc.object()));
+            kept = Menu::fromJson(root);
             rssLoaded = rssKiB();
         }
         const qint64 rssFreed = rssKiB();
@@ -163,16 +163,27 @@ int main(int argc, char **argv) {
     std::vector<double> readMs;
     std::vector<double> writeMs;
     std::vector<double> qtWriteMs;
+    std::vector<double> qtParseMs;
+    std::vector<double> qtReadMs;
     qint64 products = 0;
     qint64 records = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        const JsonReader root = JsonReader::parse(text);
         parseMs.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        const Menu menu = Menu::fromJson(JsonReader(doc.object()));
+        const Menu menu = Menu::fromJson(root);
         readMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        // The same text through Qt's JSON tree, the form the kiosk read menus from before.
+        t.restart();
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        qtParseMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const Menu viaQt = Menu::fromJson(JsonReader(doc.object()));
+        qtReadMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (viaQt.menuCategories.size() != menu.menuCategories.size())
+            return 1;
         t.restart();
         const QByteArray back = menu.toJson().toJson();
         writeMs.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -199,6 +210,8 @@ int main(int argc, char **argv) {
     std::printf("read into records:     %8.2f ms\n", read);
     std::printf("parse + read:          %8.2f ms  (goal <= 80; %.0f products/s, %.0f records/s)\n", total,
                 products / (total / 1000.0), records / (total / 1000.0));
+    std::printf("through Qt's JSON tree: parse %.2f ms + read %.2f ms = %.2f ms\n", median(qtParseMs),
+                median(qtReadMs), median(qtParseMs) + median(qtReadMs));
     std::printf("write back (ordered):  %8.2f ms  (QJsonDocument writing the parsed text: %.2f ms)\n",
                 median(writeMs), median(qtWriteMs));
     return 0;

@@ -13,6 +13,7 @@
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -32,7 +33,13 @@ bool sameOrigin(const QUrl &a, const QUrl &b) {
 } // namespace
 
 QJsonObject ApiResponse::object() const {
-    return JsonReader::parse(body, QStringLiteral("reply")).object();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonReadError(QStringLiteral("reply"), QStringLiteral("not JSON: ") + error.errorString());
+    if (!doc.isObject())
+        throw JsonReadError(QStringLiteral("reply"), QStringLiteral("expected object"));
+    return doc.object();
 }
 
 Services::Services(SecretStore &secrets, UiServices *ui, std::chrono::milliseconds transferTimeout,

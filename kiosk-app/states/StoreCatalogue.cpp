@@ -147,11 +147,12 @@ QCoro::Task<> StoreCatalogue::fetchMenus() {
     const QString path = Services::path({QStringLiteral("store"), storeId, QStringLiteral("menu")});
     QPointer<AppState> self(&m_app);
     try {
-        const QJsonObject reply = co_await m_app.getObject(path);
+        // Read straight from the reply's text, without Qt's JSON tree.
+        const ApiResponse reply = co_await m_app.services().asyncRequest(HttpMethod::Get, path);
         if (!self)
             co_return;
-        m_app.m_menus =
-            JsonReader(reply, QStringLiteral("menus")).list(QStringLiteral("records"), &Menu::fromJson);
+        m_app.m_menus = JsonReader::parse(reply.body, QStringLiteral("menus"))
+                            .list(QStringLiteral("records"), &Menu::fromJson);
     } catch (const JsonReadError &e) {
         if (self)
             m_app.toastReadError(e);
@@ -178,10 +179,11 @@ QCoro::Task<> StoreCatalogue::searchCurrentMenuCategory() {
     const QString path = Services::path({QStringLiteral("store"), storeId, QStringLiteral("menu"), menuUuid});
     QList<MenuCategory> categories;
     try {
-        const QJsonObject reply = co_await m_app.getObject(path);
+        // The displayed menu is the largest reply: read straight from its text.
+        const ApiResponse reply = co_await m_app.services().asyncRequest(HttpMethod::Get, path);
         if (!self)
             co_return;
-        categories = JsonReader(reply, QStringLiteral("menu"))
+        categories = JsonReader::parse(reply.body, QStringLiteral("menu"))
                          .list(QStringLiteral("menuCategories"), &MenuCategory::fromJson);
     } catch (const JsonReadError &e) {
         if (self)

@@ -54,13 +54,25 @@ JsonReader JsonReader::withObject(QJsonObject object) const {
 }
 
 JsonReader JsonReader::parse(const QByteArray &text, const QString &path) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw JsonReadError(path, QStringLiteral("not JSON: ") + error.errorString());
-    if (!doc.isObject())
+    QString error;
+    std::shared_ptr<const JsonTree> tree = JsonTree::parse(text, &error);
+    if (!tree)
+        throw JsonReadError(path, QStringLiteral("not JSON: ") + error);
+    if (tree->type(JsonTree::root()) != JsonTree::Type::Object)
         throw JsonReadError(path, QStringLiteral("expected object"));
-    return JsonReader(doc.object(), path);
+    JsonReader r(rootNode(path));
+    r.m_tree = std::move(tree);
+    r.m_at = JsonTree::root();
+    r.m_objectBuilt = false;
+    return r;
+}
+
+const QJsonObject &JsonReader::object() const {
+    if (!m_objectBuilt) {
+        m_object = m_tree->toJsonValue(m_at).toObject();
+        m_objectBuilt = true;
+    }
+    return m_object;
 }
 
 QString JsonReader::pathOf(const QString &key) const {
@@ -68,8 +80,110 @@ QString JsonReader::pathOf(const QString &key) const {
     return base.isEmpty() ? key : base + u'.' + key;
 }
 
+JsonReader::Slot JsonReader::slot(const QString &key) const {
+    Slot v;
+    if (m_tree)
+        v.at = m_tree->find(m_at, key);
+    else
+        v.qt = m_object.value(key);
+    return v;
+}
+
+JsonReader::Kind JsonReader::kind(const Slot &v) const {
+    if (m_tree) {
+        if (v.at == JsonTree::npos)
+            return Kind::Absent;
+        switch (m_tree->type(v.at)) {
+        case JsonTree::Type::Null:
+            return Kind::Null;
+        case JsonTree::Type::Bool:
+            return Kind::Bool;
+        case JsonTree::Type::Integer:
+        case JsonTree::Type::Double:
+            return Kind::Number;
+        case JsonTree::Type::String:
+            return Kind::String;
+        case JsonTree::Type::Array:
+            return Kind::Array;
+        case JsonTree::Type::Object:
+            return Kind::Object;
+        }
+        return Kind::Absent;
+    }
+    switch (v.qt.type()) {
+    case QJsonValue::Null:
+        return Kind::Null;
+    case QJsonValue::Bool:
+        return Kind::Bool;
+    case QJsonValue::Double:
+        return Kind::Number;
+    case QJsonValue::String:
+        return Kind::String;
+    case QJsonValue::Array:
+        return Kind::Array;
+    case QJsonValue::Object:
+        return Kind::Object;
+    case QJsonValue::Undefined:
+        break;
+    }
+    return Kind::Absent;
+}
+
+QString JsonReader::stringOf(const Slot &v) const {
+    return m_tree ? m_tree->string(v.at) : v.qt.toString();
+}
+
+double JsonReader::doubleOf(const Slot &v) const {
+    return m_tree ? m_tree->toDouble(v.at) : v.qt.toDouble();
+}
+
+QJsonValue JsonReader::jsonOf(const Slot &v) const {
+    if (!m_tree)
+        return v.qt;
+    if (v.at == JsonTree::npos)
+        return QJsonValue(QJsonValue::Undefined);
+    return m_tree->toJsonValue(v.at);
+}
+
+std::vector<JsonReader::Slot> JsonReader::elements(const Slot &array) const {
+    std::vector<Slot> out;
+    if (m_tree) {
+        const std::uint32_t n = m_tree->size(array.at);
+        out.resize(n);
+        std::uint32_t at = m_tree->firstChild(array.at);
+        for (std::uint32_t i = 0; i < n; ++i, at = m_tree->nextSibling(at))
+            out[i].at = at;
+        return out;
+    }
+    const QJsonArray a = array.qt.toArray();
+    out.reserve(size_t(a.size()));
+    for (qsizetype i = 0; i < a.size(); ++i)
+        out.push_back(Slot{a.at(i), JsonTree::npos});
+    return out;
+}
+
+JsonReader JsonReader::readerOf(const Slot &v, std::shared_ptr<const PathNode> node) const {
+    JsonReader r(std::move(node));
+    if (m_tree) {
+        r.m_tree = m_tree;
+        r.m_at = v.at;
+        r.m_objectBuilt = false;
+    } else {
+        r.m_object = v.qt.toObject();
+    }
+    return r;
+}
+
 bool JsonReader::has(const QString &key) const {
-    return !isAbsent(m_object.value(key));
+    return !isAbsent(kind(slot(key)));
+}
+
+bool JsonReader::contains(const QString &key) const {
+    return kind(slot(key)) != Kind::Absent;
+}
+
+QJsonValue JsonReader::value(const QString &key) const {
+    return jsonOf(slot(key));
 }
 
 QString JsonReader::typeName(const QJsonValue &value) {
@@ -92,30 +206,49 @@ QString JsonReader::typeName(const QJsonValue &value) {
     return QStringLiteral("nothing");
 }
 
+QString JsonReader::kindName(Kind k) {
+    switch (k) {
+    case Kind::Null:
+        return QStringLiteral("null");
+    case Kind::Bool:
+        return QStringLiteral("boolean");
+    case Kind::Number:
+        return QStringLiteral("number");
+    case Kind::String:
+        return QStringLiteral("string");
+    case Kind::Array:
+        return QStringLiteral("array");
+    case Kind::Object:
+        return QStringLiteral("object");
+    case Kind::Absent:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
 void JsonReader::fail(const QString &key, const QString &reason) const {
     throw JsonReadError(pathOf(key), reason);
 }
 
-void JsonReader::failType(const QString &key, const QString &expected, const QJsonValue &got) const {
+void JsonReader::failType(const QString &key, const QString &expected, Kind got) const {
     failTypeAt(pathOf(key), expected, got);
 }
 
-void JsonReader::failTypeAt(const QString &path, const QString &expected, const QJsonValue &got) {
-    if (got.isUndefined())
+void JsonReader::failTypeAt(const QString &path, const QString &expected, Kind got) {
+    if (got == Kind::Absent)
         throw JsonReadError(path, QStringLiteral("missing (expected %1)").arg(expected));
-    throw JsonReadError(path, QStringLiteral("expected %1, got %2").arg(expected, typeName(got)));
+    throw JsonReadError(path, QStringLiteral("expected %1, got %2").arg(expected, kindName(got)));
 }
 
 QString JsonReader::elementPath(const QString &arrayPath, qsizetype index) {
     return arrayPath + u'[' + QString::number(index) + u']';
 }
 
-QJsonValue JsonReader::requireValue(const QString &key) const {
-    return m_object.value(key);
-}
-
-std::optional<qint64> JsonReader::toInt64(const QJsonValue &v, bool truncate) {
-    const double d = v.toDouble();
+std::optional<qint64> JsonReader::toInt64(const Slot &v, bool truncate) const {
+    // An integer literal keeps all 64 bits; a double gives its (whole) value.
+    if (m_tree && m_tree->type(v.at) == JsonTree::Type::Integer)
+        return m_tree->integer(v.at);
+    const double d = doubleOf(v);
     if (!std::isfinite(d))
         return std::nullopt;
     const double whole = std::trunc(d);
@@ -123,47 +256,50 @@ std::optional<qint64> JsonReader::toInt64(const QJsonValue &v, bool truncate) {
         return std::nullopt;
     if (whole < -kInt64Limit || whole >= kInt64Limit)
         return std::nullopt;
-    // An integer literal keeps all 64 bits in QJsonValue; a double gives its (whole) value.
-    return v.toInteger(static_cast<qint64>(whole));
+    if (m_tree)
+        return static_cast<qint64>(whole);
+    return v.qt.toInteger(static_cast<qint64>(whole));
 }
 
 QString JsonReader::string(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (!v.isString())
-        failType(key, QStringLiteral("string"), v);
-    return v.toString();
+    const Slot v = slot(key);
+    if (kind(v) != Kind::String)
+        failType(key, QStringLiteral("string"), kind(v));
+    return stringOf(v);
 }
 
 std::optional<QString> JsonReader::optString(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isNull() || v.isUndefined())
+    const Slot v = slot(key);
+    const Kind k = kind(v);
+    if (k == Kind::String)
+        return stringOf(v);
+    if (isAbsent(k))
         return std::nullopt;
-    failType(key, QStringLiteral("string"), v);
+    failType(key, QStringLiteral("string"), k);
 }
 
 bool JsonReader::boolean(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (!v.isBool())
-        failType(key, QStringLiteral("boolean"), v);
-    return v.toBool();
+    const Slot v = slot(key);
+    if (kind(v) != Kind::Bool)
+        failType(key, QStringLiteral("boolean"), kind(v));
+    return m_tree ? m_tree->boolean(v.at) : v.qt.toBool();
 }
 
 std::optional<bool> JsonReader::optBoolean(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (v.isBool())
-        return v.toBool();
-    if (isAbsent(v))
+    const Slot v = slot(key);
+    const Kind k = kind(v);
+    if (k == Kind::Bool)
+        return m_tree ? m_tree->boolean(v.at) : v.qt.toBool();
+    if (isAbsent(k))
         return std::nullopt;
-    failType(key, QStringLiteral("boolean"), v);
+    failType(key, QStringLiteral("boolean"), k);
 }
 
 double JsonReader::number(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (!v.isDouble())
-        failType(key, QStringLiteral("number"), v);
-    const double d = v.toDouble();
+    const Slot v = slot(key);
+    if (kind(v) != Kind::Number)
+        failType(key, QStringLiteral("number"), kind(v));
+    const double d = doubleOf(v);
     if (!std::isfinite(d))
         fail(key, QStringLiteral("number is not finite"));
     return d;
@@ -176,49 +312,50 @@ std::optional<double> JsonReader::optNumber(const QString &key) const {
 }
 
 JsonReader JsonReader::child(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (!v.isObject())
-        failType(key, QStringLiteral("object"), v);
-    JsonReader r(std::make_shared<const PathNode>(PathNode{m_node, key, -1}));
-    r.m_object = v.toObject();
-    return r;
+    const Slot v = slot(key);
+    if (kind(v) != Kind::Object)
+        failType(key, QStringLiteral("object"), kind(v));
+    return readerOf(v, std::make_shared<const PathNode>(PathNode{m_node, key, -1}));
 }
 
 std::optional<JsonReader> JsonReader::optChild(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (isAbsent(v))
+    const Slot v = slot(key);
+    const Kind k = kind(v);
+    if (isAbsent(k))
         return std::nullopt;
-    if (!v.isObject())
-        failType(key, QStringLiteral("object"), v);
-    JsonReader r(std::make_shared<const PathNode>(PathNode{m_node, key, -1}));
-    r.m_object = v.toObject();
-    return r;
+    if (k != Kind::Object)
+        failType(key, QStringLiteral("object"), k);
+    return readerOf(v, std::make_shared<const PathNode>(PathNode{m_node, key, -1}));
 }
 
 QJsonArray JsonReader::array(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (!v.isArray())
-        failType(key, QStringLiteral("array"), v);
-    return v.toArray();
+    const Slot v = slot(key);
+    if (kind(v) != Kind::Array)
+        failType(key, QStringLiteral("array"), kind(v));
+    return jsonOf(v).toArray();
 }
 
 std::optional<QJsonArray> JsonReader::optArray(const QString &key) const {
-    const QJsonValue v = m_object.value(key);
-    if (v.isArray())
-        return v.toArray();
-    if (isAbsent(v))
+    const Slot v = slot(key);
+    const Kind k = kind(v);
+    if (k == Kind::Array)
+        return jsonOf(v).toArray();
+    if (isAbsent(k))
         return std::nullopt;
-    failType(key, QStringLiteral("array"), v);
+    failType(key, QStringLiteral("array"), k);
 }
 
 QStringList JsonReader::stringList(const QString &key) const {
-    const QJsonArray a = array(key);
+    const Slot a = slot(key);
+    if (kind(a) != Kind::Array)
+        failType(key, QStringLiteral("array"), kind(a));
+    const std::vector<Slot> items = elements(a);
     QStringList out;
-    out.reserve(a.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!a.at(i).isString())
-            failTypeAt(elementPath(pathOf(key), i), QStringLiteral("string"), a.at(i));
-        out << a.at(i).toString();
+    out.reserve(qsizetype(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (kind(items[i]) != Kind::String)
+            failTypeAt(elementPath(pathOf(key), qsizetype(i)), QStringLiteral("string"), kind(items[i]));
+        out << stringOf(items[i]);
     }
     return out;
 }

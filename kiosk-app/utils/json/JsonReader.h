@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json/EnumText.h"
+#include "utils/json/JsonTree.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // A read that met a missing key, a value of another type, a number that is not a usable integer
 // or an unknown enumeration name. The message starts with the key path ("items[2].product.price").
@@ -41,10 +43,12 @@ public:
     explicit JsonReader(const QJsonValue &value, QString path = {});
     explicit JsonReader(QJsonObject object, QString path = {});
 
-    // Parses a whole JSON text that must hold an object.
+    // Parses a whole JSON text that must hold an object. The reader keeps the parsed text as one
+    // compact tree, so large replies (menus) read fast and free as a whole.
     static JsonReader parse(const QByteArray &text, const QString &path = {});
 
-    [[nodiscard]] const QJsonObject &object() const { return m_object; }
+    // The object as Qt's JSON object (built on first use for a parsed reader).
+    [[nodiscard]] const QJsonObject &object() const;
     // Paths are put together only when a read fails, so good input pays nothing for them.
     [[nodiscard]] QString path() const;
     [[nodiscard]] QString pathOf(const QString &key) const;
@@ -53,8 +57,8 @@ public:
 
     // Present and not null.
     [[nodiscard]] bool has(const QString &key) const;
-    [[nodiscard]] bool contains(const QString &key) const { return m_object.contains(key); }
-    [[nodiscard]] QJsonValue value(const QString &key) const { return m_object.value(key); }
+    [[nodiscard]] bool contains(const QString &key) const;
+    [[nodiscard]] QJsonValue value(const QString &key) const;
 
     [[nodiscard]] QString string(const QString &key) const;
     [[nodiscard]] std::optional<QString> optString(const QString &key) const;
@@ -66,24 +70,24 @@ public:
     // A whole number (5 or 5.0; never 5.5).
     template<std::integral T = qint64>
     [[nodiscard]] T integer(const QString &key) const {
-        return checkedInt<T>(key, requireValue(key), false);
+        return checkedInt<T>(key, slot(key), false);
     }
     template<std::integral T = qint64>
     [[nodiscard]] std::optional<T> optInteger(const QString &key) const {
-        const QJsonValue v = m_object.value(key);
-        if (isAbsent(v))
+        const Slot v = slot(key);
+        if (isAbsent(kind(v)))
             return std::nullopt;
         return checkedInt<T>(key, v, false);
     }
     // Any number with its integer part kept (4.7 reads as 4).
     template<std::integral T = qint64>
     [[nodiscard]] T truncated(const QString &key) const {
-        return checkedInt<T>(key, requireValue(key), true);
+        return checkedInt<T>(key, slot(key), true);
     }
     template<std::integral T = qint64>
     [[nodiscard]] std::optional<T> optTruncated(const QString &key) const {
-        const QJsonValue v = m_object.value(key);
-        if (isAbsent(v))
+        const Slot v = slot(key);
+        if (isAbsent(kind(v)))
             return std::nullopt;
         return checkedInt<T>(key, v, true);
     }
@@ -98,16 +102,22 @@ public:
     // Every element of a required array of objects, each through `read(JsonReader)`.
     template<typename F>
     [[nodiscard]] auto list(const QString &key, F &&read) const {
-        return readList(key, array(key), std::forward<F>(read));
+        const Slot a = slot(key);
+        if (kind(a) != Kind::Array)
+            failType(key, QStringLiteral("array"), kind(a));
+        return readList(key, a, std::forward<F>(read));
     }
     // The same for an optional array: absent or null gives std::nullopt.
     template<typename F>
     [[nodiscard]] auto optList(const QString &key, F &&read) const
         -> std::optional<QList<std::invoke_result_t<F, const JsonReader &>>> {
-        const std::optional<QJsonArray> a = optArray(key);
-        if (!a)
+        const Slot a = slot(key);
+        const Kind k = kind(a);
+        if (isAbsent(k))
             return std::nullopt;
-        return readList(key, *a, std::forward<F>(read));
+        if (k != Kind::Array)
+            failType(key, QStringLiteral("array"), k);
+        return readList(key, a, std::forward<F>(read));
     }
     // An optional array of objects where absent or null reads as the empty list.
     template<typename F>
@@ -119,11 +129,14 @@ public:
     // A required array of numbers, each with its integer part kept.
     template<std::integral T = qint64>
     [[nodiscard]] QList<T> truncatedList(const QString &key) const {
-        const QJsonArray a = array(key);
+        const Slot a = slot(key);
+        if (kind(a) != Kind::Array)
+            failType(key, QStringLiteral("array"), kind(a));
+        const std::vector<Slot> items = elements(a);
         QList<T> out;
-        out.reserve(a.size());
-        for (qsizetype i = 0; i < a.size(); ++i)
-            out << checkedIntAt<T>([&] { return elementPath(pathOf(key), i); }, a.at(i), true);
+        out.reserve(qsizetype(items.size()));
+        for (size_t i = 0; i < items.size(); ++i)
+            out << checkedIntAt<T>([&] { return elementPath(pathOf(key), qsizetype(i)); }, items[i], true);
         return out;
     }
     // An optional array of member names; absent or null gives the empty list.
@@ -131,14 +144,20 @@ public:
     [[nodiscard]] QList<E> enumerationList(const QString &key,
                                            Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
         QList<E> out;
-        const std::optional<QJsonArray> a = optArray(key);
-        for (qsizetype i = 0; a && i < a->size(); ++i) {
+        const Slot a = slot(key);
+        const Kind k = kind(a);
+        if (isAbsent(k))
+            return out;
+        if (k != Kind::Array)
+            failType(key, QStringLiteral("array"), k);
+        const std::vector<Slot> items = elements(a);
+        for (size_t i = 0; i < items.size(); ++i) {
             const auto path = [&] {
-                return elementPath(pathOf(key), i);
+                return elementPath(pathOf(key), qsizetype(i));
             };
-            if (!a->at(i).isString())
-                failTypeAt(path(), QStringLiteral("string"), a->at(i));
-            out << enumAt<E>(path, a->at(i).toString(), cs);
+            if (kind(items[i]) != Kind::String)
+                failTypeAt(path(), QStringLiteral("string"), kind(items[i]));
+            out << enumAt<E>(path, stringOf(items[i]), cs);
         }
         return out;
     }
@@ -163,24 +182,46 @@ public:
     static QString typeName(const QJsonValue &value);
 
 private:
-    static bool isAbsent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
-    QJsonValue requireValue(const QString &key) const;
-    [[noreturn]] void failType(const QString &key, const QString &expected, const QJsonValue &got) const;
-    [[noreturn]] static void failTypeAt(const QString &path, const QString &expected, const QJsonValue &got);
+    // One step of a reader's position: a key below the parent, or an index into the parent list.
+    struct PathNode {
+        std::shared_ptr<const PathNode> parent;
+        QString key;
+        qsizetype index = -1;
+    };
+    enum class Kind { Absent, Null, Bool, Number, String, Array, Object };
+    // One value below this reader: inside Qt's object, or a node of the parsed tree.
+    struct Slot {
+        QJsonValue qt{QJsonValue::Undefined};
+        std::uint32_t at = JsonTree::npos;
+    };
+
+    static bool isAbsent(Kind k) { return k == Kind::Absent || k == Kind::Null; }
+    static QString kindName(Kind k);
+    [[nodiscard]] Slot slot(const QString &key) const;
+    [[nodiscard]] Kind kind(const Slot &v) const;
+    [[nodiscard]] QString stringOf(const Slot &v) const;
+    [[nodiscard]] double doubleOf(const Slot &v) const;
+    [[nodiscard]] QJsonValue jsonOf(const Slot &v) const;
+    [[nodiscard]] std::vector<Slot> elements(const Slot &array) const;
+    // A reader of the object in `v` (already checked to be one) standing at `node`.
+    [[nodiscard]] JsonReader readerOf(const Slot &v, std::shared_ptr<const PathNode> node) const;
+
+    [[noreturn]] void failType(const QString &key, const QString &expected, Kind got) const;
+    [[noreturn]] static void failTypeAt(const QString &path, const QString &expected, Kind got);
     static QString elementPath(const QString &arrayPath, qsizetype index);
     // The whole number held by `v`, or nullopt when it is not finite, not whole (unless truncating)
     // or outside the range of qint64.
-    static std::optional<qint64> toInt64(const QJsonValue &v, bool truncate);
+    [[nodiscard]] std::optional<qint64> toInt64(const Slot &v, bool truncate) const;
 
     template<std::integral T>
-    T checkedInt(const QString &key, const QJsonValue &v, bool truncate) const {
+    T checkedInt(const QString &key, const Slot &v, bool truncate) const {
         return checkedIntAt<T>([&] { return pathOf(key); }, v, truncate);
     }
 
     template<std::integral T, typename PathFn>
-    static T checkedIntAt(const PathFn &path, const QJsonValue &v, bool truncate) {
-        if (!v.isDouble())
-            failTypeAt(path(), truncate ? QStringLiteral("number") : QStringLiteral("integer"), v);
+    T checkedIntAt(const PathFn &path, const Slot &v, bool truncate) const {
+        if (kind(v) != Kind::Number)
+            failTypeAt(path(), truncate ? QStringLiteral("number") : QStringLiteral("integer"), kind(v));
         const std::optional<qint64> i = toInt64(v, truncate);
         if (!i)
             throw JsonReadError(path(), truncate ? QStringLiteral("number is not finite or out of range")
@@ -207,32 +248,29 @@ private:
     }
 
     template<typename F>
-    auto readList(const QString &key, const QJsonArray &a, F &&read) const {
+    auto readList(const QString &key, const Slot &a, F &&read) const {
         using T = std::invoke_result_t<F, const JsonReader &>;
+        const std::vector<Slot> items = elements(a);
         QList<T> out;
-        out.reserve(a.size());
+        out.reserve(qsizetype(items.size()));
         const auto listNode = std::make_shared<const PathNode>(PathNode{m_node, key, -1});
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            const QJsonValue v = a.at(i);
-            JsonReader element(std::make_shared<const PathNode>(PathNode{listNode, {}, i}));
-            if (!v.isObject())
-                failTypeAt(element.path(), QStringLiteral("object"), v);
-            element.m_object = v.toObject();
-            out.append(read(element));
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto node = std::make_shared<const PathNode>(PathNode{listNode, {}, qsizetype(i)});
+            if (kind(items[i]) != Kind::Object)
+                failTypeAt(JsonReader(node).path(), QStringLiteral("object"), kind(items[i]));
+            out.append(read(readerOf(items[i], std::move(node))));
         }
         return out;
     }
 
-    // One step of a reader's position: a key below the parent, or an index into the parent list.
-    struct PathNode {
-        std::shared_ptr<const PathNode> parent;
-        QString key;
-        qsizetype index = -1;
-    };
     explicit JsonReader(std::shared_ptr<const PathNode> node)
         : m_node(std::move(node)) {}
     static std::shared_ptr<const PathNode> rootNode(const QString &path);
 
-    QJsonObject m_object;
+    // A reader of Qt's object holds it here; a parsed reader builds it on the first object().
+    mutable QJsonObject m_object;
+    mutable bool m_objectBuilt = true;
+    std::shared_ptr<const JsonTree> m_tree; // set for a reader of a parsed text
+    std::uint32_t m_at = 0;                 // its object's node
     std::shared_ptr<const PathNode> m_node; // null for an unnamed root
 };
