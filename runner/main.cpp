@@ -1,9 +1,11 @@
 #include "KioskFontConfig.h"
 #include "TermbridgeCApi.h"
 #include "TestControl.h"
+#include "TimApiSimulator.h"
 #include "db/AppDatabase.h"
 #include "host/EmbedderHost.h"
 #include "payspi/client/Payspi.h"
+#include "payspi/client/TransportFactory.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Logging.h"
@@ -51,6 +53,21 @@ void loadIconFont() {
     QFontDatabase::addApplicationFont(QLatin1String(kIconFontDir) +
                                       QStringLiteral("/MaterialIcons-Regular.ttf"));
 }
+// Machines without the TIM API terminal plugin may play one, when the installation config asks.
+void registerTimApiSimulator(embedder::EmbedderHost &host) {
+    const std::optional<QString> text = Constants::value(QStringLiteral("TIMAPI_SIMULATOR"));
+    if (!text)
+        return;
+    const std::optional<timapisim::SimulatorScript> script = timapisim::SimulatorScript::parse(*text);
+    if (!script) {
+        qCWarning(lcApp) << "TIMAPI_SIMULATOR: unknown script" << *text
+                         << "- the simulator is not registered";
+        return;
+    }
+    timapisim::TimApiSimulator::setScript(*script);
+    host.registerPlugin(QStringLiteral("timapi-simulator"), &TimApiSimulatorRegisterWithRegistrar);
+    qCInfo(lcApp) << "the TIM API terminal is simulated";
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -84,7 +101,9 @@ int main(int argc, char *argv[]) {
     // Native plugins register on the main thread before anything can call them.
     embedder::EmbedderHost embedderHost;
     embedderHost.registerPlugin(QStringLiteral("termbridge"), &TermbridgeCApiRegisterWithRegistrar);
+    registerTimApiSimulator(embedderHost);
     payspi::Payspi::setMessenger(embedderHost.appMessenger());
+    payspi::Payspi::setTransportFactory(payspi::transportFactory(embedderHost.appMessenger()));
 
     // The root outlives the engine, whose objects refer to it.
     std::optional<AppRoot> root;

@@ -61,7 +61,8 @@ def write_png(path, pixels):
 
 
 def write_gif(path, frames, palette, delay_cs):
-    """Frames are rows of palette indices (at most 128 colours); LZW with a clear code every 100 codes."""
+    """Frames are rows of palette indices (at most 128 colours, index 2 transparent); LZW with a clear code
+    every 100 codes."""
     h, w = len(frames[0]), len(frames[0][0])
     out = bytearray(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF6, 0, 0))
     pal = palette + [(0, 0, 0)] * (128 - len(palette))
@@ -69,7 +70,8 @@ def write_gif(path, frames, palette, delay_cs):
         out += bytes(c)
     out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
     for frame in frames:
-        out += b"\x21\xF9\x04\x00" + struct.pack("<H", delay_cs) + b"\x00\x00"
+        # Index 2 is transparent (the corners outside the round button); each frame replaces the last.
+        out += b"\x21\xF9\x04\x09" + struct.pack("<H", delay_cs) + b"\x02\x00"
         out += b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0)
         min_code = 7
         clear, end = 1 << min_code, (1 << min_code) + 1

@@ -1,3 +1,5 @@
+// Over 600 lines with a reason: the state, its event handlers and its display table are one
+// description of the terminal and read best together.
 #include "AnzState.h"
 
 #include "AppRoot.h"
@@ -22,6 +24,7 @@ const QString kPosKey = QStringLiteral("ANZPOSID");
 const QString kDefaultIp = QStringLiteral("192.168.1.99");
 const QString kDefaultPos = QStringLiteral("12345678");
 const QString kNotReady = QStringLiteral("Terminal not ready for transaction");
+constexpr int kStepLimitSeconds = 60;
 
 std::optional<qint64> optInteger(const QVariantMap &map, const QString &key) {
     const QVariant v = map.value(key);
@@ -125,6 +128,19 @@ QString AnzState::transactionMessage() const {
     return m_transactionData ? m_transactionData->errorMessage.value_or(QString()) : QString();
 }
 
+QString AnzState::pairingName() const {
+    return valueName(m_pairingFlowStatus);
+}
+QString AnzState::connectionName() const {
+    return valueName(m_connectionStatus);
+}
+QString AnzState::transactionName() const {
+    return valueName(m_transactionStatus);
+}
+QString AnzState::unpairName() const {
+    return valueName(m_unpairStatus);
+}
+
 void AnzState::setTransaction(ANZTransactionStatus status, QString message) {
     if (!message.isEmpty())
         m_transactionData = ANZTransactionData::error(message);
@@ -138,6 +154,11 @@ void AnzState::toast(const QString &text) {
 }
 
 void AnzState::loadAnzConfigFromPrefs() {
+    loadSettings();
+    emit changed();
+}
+
+void AnzState::loadSettings() {
     m_ipAddress =
         m_deps.preferences ? m_deps.preferences->getString(kIpKey).value_or(kDefaultIp) : kDefaultIp;
     m_posId = m_deps.preferences ? m_deps.preferences->getString(kPosKey).value_or(kDefaultPos) : kDefaultPos;
@@ -158,7 +179,7 @@ void AnzState::updateAnzEftPosAddress(const QString &text) {
 QCoro::Task<> AnzState::initTerminal(UiServices *) {
     if (m_deps.acceptsAnz && !m_deps.acceptsAnz())
         co_return;
-    loadAnzConfigFromPrefs();
+    loadSettings();
     if (m_connectionStatus != ANZConnectionStatus::loggedIn)
         payspi::Payspi::init(m_ipAddress, m_posId, QStringLiteral("ANZ"));
     _subscribeTimEvents();
@@ -396,6 +417,8 @@ void AnzState::_handleError(const QVariantMap &map) {
         QStringLiteral("API_CONNECT_FAIL_SERVER"), QStringLiteral("API_CONNECT_FAIL_TERMINAL"),
         QStringLiteral("API_CONNECTION_LOST_SERVER"), QStringLiteral("API_CONNECTION_LOST_TERMINAL"),
         QStringLiteral("TIM_COMMUNICATION_FAILURE")};
+    // Read before the communication reset, which sets the purchase idle.
+    const bool purchaseRunning = m_transactionStatus == ANZTransactionStatus::processing;
     if (matches(message, resultCode, communication)) {
         m_hasCommunicationError = true;
         _resetStatusForCommunicationError(message);
@@ -403,7 +426,10 @@ void AnzState::_handleError(const QVariantMap &map) {
     if (matches(message, resultCode, {QStringLiteral("REQUEST_PENDING")}) ||
         matches(message, resultCode, {QStringLiteral("BUSY_MAINTENANCE")}))
         toast(localized + QStringLiteral("\uFF0Cplease check terminal."));
-    if (source == QLatin1String("transactionCompleted")) {
+    // A failure that no running purchase waits for (late, repeated) must not undo an approval.
+    if (source == QLatin1String("transactionCompleted") && !purchaseRunning)
+        qCWarning(lcAnz) << "ANZ purchase failure ignored outside a purchase";
+    else if (source == QLatin1String("transactionCompleted")) {
         m_transactionData = ANZTransactionData::error(message);
         m_transactionStatus = ANZTransactionStatus::failed;
         emit changed();
@@ -488,9 +514,9 @@ void AnzState::_handlePairingStepTimeout(ANZPairingFlowStatus status) {
     connect(&m_stepTimer, &QTimer::timeout, this, [this, status] {
         _updatePairingFlowStatus(ANZPairingFlowStatus::failed);
         toast(QStringLiteral("Pairing step timeout: ") + valueName(status) + QStringLiteral(" exceeded ") +
-              QString::number(m_deps.stepLimitMs / 1000) + QStringLiteral(" seconds"));
+              QString::number(kStepLimitSeconds) + QStringLiteral(" seconds"));
     });
-    m_stepTimer.start(m_deps.stepLimitMs);
+    m_stepTimer.start(int(kStepLimitSeconds * 1000 * m_deps.timeScale));
 }
 
 // ---- display -----------------------------------------------------------------------------------

@@ -38,8 +38,8 @@ struct AnzStateDeps {
     UiServices *ui = nullptr;
     // Whether the store accepts ANZ ("AVAILABLE").
     std::function<bool()> acceptsAnz;
-    // The limit of each pairing step.
-    int stepLimitMs = 60000;
+    // The scale of the clock that times each pairing step (tests shrink the 60 s limit with it).
+    double timeScale = 1.0;
 };
 
 // The ANZ terminal through the TIM API plugin: the connect, login and activate chain with a limit
@@ -57,6 +57,16 @@ class AnzState : public QObject {
     Q_PROPERTY(QString transactionMessage READ transactionMessage NOTIFY changed)
     Q_PROPERTY(bool hasCommunicationError READ hasCommunicationError NOTIFY changed)
     Q_PROPERTY(QString ipAddress READ ipAddressText NOTIFY changed)
+    /// The value names of the four statuses ("activated", "loggedIn", ...), for the views.
+    Q_PROPERTY(QString pairingName READ pairingName NOTIFY changed)
+    Q_PROPERTY(QString connectionName READ connectionName NOTIFY changed)
+    Q_PROPERTY(QString transactionName READ transactionName NOTIFY changed)
+    Q_PROPERTY(QString unpairName READ unpairName NOTIFY changed)
+    /// The display texts and colours of the pairing and connection statuses.
+    Q_PROPERTY(QString pairingText READ pairingText NOTIFY changed)
+    Q_PROPERTY(QString pairingColor READ pairingColor NOTIFY changed)
+    Q_PROPERTY(QString connectionText READ connectionText NOTIFY changed)
+    Q_PROPERTY(QString connectionColor READ connectionColor NOTIFY changed)
 public:
     enum class ANZConnectionStatus { disconnected, loggedIn, loggedOut };
     Q_ENUM(ANZConnectionStatus)
@@ -94,10 +104,26 @@ public:
     [[nodiscard]] const std::optional<QString> &ipAddress() const { return m_ipAddress; }
     [[nodiscard]] QString ipAddressText() const { return m_ipAddress.value_or(QString()); }
     [[nodiscard]] QString posId() const { return m_posId; }
+    [[nodiscard]] QString pairingName() const;
+    [[nodiscard]] QString connectionName() const;
+    [[nodiscard]] QString transactionName() const;
+    [[nodiscard]] QString unpairName() const;
+    [[nodiscard]] QString pairingText() const {
+        return getStatusText(QVariant::fromValue(m_pairingFlowStatus));
+    }
+    [[nodiscard]] QString pairingColor() const {
+        return getStatusColor(QVariant::fromValue(m_pairingFlowStatus));
+    }
+    [[nodiscard]] QString connectionText() const {
+        return getStatusText(QVariant::fromValue(m_connectionStatus));
+    }
+    [[nodiscard]] QString connectionColor() const {
+        return getStatusColor(QVariant::fromValue(m_connectionStatus));
+    }
 
     // Selects the ANZ transport and sends its init, when the store accepts ANZ.
     virtual QCoro::Task<> initTerminal(UiServices *ui);
-    void loadAnzConfigFromPrefs();
+    Q_INVOKABLE void loadAnzConfigFromPrefs();
     Q_INVOKABLE void saveAnzConfig();
     Q_INVOKABLE void updateAnzEftPosAddress(const QString &text);
     // The start-up auto-pair, at most once per run.
@@ -127,6 +153,7 @@ protected:
     void setTransaction(ANZTransactionStatus status, QString message = {});
 
 private:
+    void loadSettings();
     void _subscribeTimEvents();
     void _handleConnectCompleted(const QVariantMap &map);
     void _handleLoginCompleted(const QVariantMap &map);

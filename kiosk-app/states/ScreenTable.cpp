@@ -47,11 +47,16 @@ const DialogEntry kDialogs[] = {
     {"MenuViewDialog", "components/staff/MenuViewDialog.qml"},
     {"ThemeDialog", "components/staff/ThemeDialog.qml"},
     {"ConnectionStatusDialog", "components/staff/ConnectionStatusDialog.qml"},
+    {"AdvancedSettingDialog", "components/staff/AdvancedSettingDialog.qml"},
     {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
     {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
     {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
     {"WindcavePaymentDialog", "components/windcave/WindcavePaymentDialog.qml"},
     {"WindcaveTransactionRecoveryDialog", "components/windcave/WindcaveTransactionRecoveryDialog.qml"},
+    {"AnzConnectUI", "components/anz/AnzConnectUI.qml"},
+    {"UnpairUI", "components/anz/UnpairUI.qml"},
+    {"AnzTransactionDialog", "components/anz/AnzTransactionDialog.qml"},
+    {"PaymentUnavailablePage", "components/anz/PaymentUnavailablePage.qml"},
 };
 } // namespace
 

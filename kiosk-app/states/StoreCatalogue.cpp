@@ -60,10 +60,12 @@ QJsonObject withoutWalletKeys(QJsonObject store) {
 // Keeps the loading overlay up for one scope and takes it down however the scope ends.
 struct LoadingScope {
     UiServices *ui = nullptr;
-    explicit LoadingScope(UiServices *shown)
+    explicit LoadingScope(UiServices *shown, const QString &status = {})
         : ui(shown) {
-        if (ui)
+        if (ui && status.isEmpty())
             ui->showLoading();
+        else if (ui)
+            ui->showLoadingStatus(status);
     }
     ~LoadingScope() {
         if (ui)
@@ -77,7 +79,8 @@ struct LoadingScope {
 QCoro::Task<> StoreCatalogue::fetchStoreDetail(QString storeId, bool hideLoading) {
     QPointer<AppState> self(&m_app);
     m_app.m_menuCategoriesLoaded = false;
-    LoadingScope overlay(hideLoading ? nullptr : &m_app.ui());
+    LoadingScope overlay(hideLoading ? nullptr : &m_app.ui(),
+                         LocalizedTexts::instance()->byKey(QStringLiteral("syncingStoreData")));
     const QString s = storeId;
     // Paths and queries are built before each wait (braced lists inside co_await trip the compiler).
     const QString profilePath =

@@ -1,34 +1,16 @@
 #include "SpiMethodChannel.h"
 
+#include "ChannelCall.h"
 #include "ChannelValue.h"
 #include "PayspiLogging.h"
-
-#include <QCoroSignal>
-#include <QPointer>
 
 namespace payspi {
 
 using embedder::EncodableList;
 using embedder::EncodableMap;
 using embedder::EncodableValue;
-using embedder::MethodReply;
 
 namespace {
-
-// Carries one reply from the messenger's callback to the waiting coroutine.
-class PendingReply : public QObject {
-    Q_OBJECT
-public:
-    void finish(MethodReply r) {
-        reply = std::move(r);
-        done = true;
-        emit finished();
-    }
-    MethodReply reply;
-    bool done = false;
-signals:
-    void finished();
-};
 
 EncodableValue text(const std::optional<QString> &v) {
     return v ? EncodableValue(v->toStdString()) : EncodableValue();
@@ -44,24 +26,7 @@ SpiMethodChannel::SpiMethodChannel(VxMessenger *messenger, QObject *parent)
 SpiMethodChannel::~SpiMethodChannel() = default;
 
 QCoro::Task<EncodableValue> SpiMethodChannel::invoke(std::string method, EncodableValue arguments) {
-    auto pending = std::make_shared<PendingReply>();
-    const bool sent = m_channel->invokeMethod(
-        method, arguments, [pending](const MethodReply &reply) { pending->finish(reply); });
-    if (!sent)
-        throw PayspiCallError(QStringLiteral("channel-unavailable"),
-                              QStringLiteral("The payspi channel is not available."));
-    if (!pending->done)
-        co_await qCoro(pending.get(), &PendingReply::finished);
-    const MethodReply &reply = pending->reply;
-    switch (reply.kind) {
-    case MethodReply::Kind::Success:
-        co_return reply.value;
-    case MethodReply::Kind::Error:
-        throw PayspiCallError(QString::fromStdString(reply.code), QString::fromStdString(reply.message));
-    case MethodReply::Kind::NotImplemented:
-        break;
-    }
-    throw PayspiNotImplemented(QString::fromStdString(method));
+    return invokeChannel(*m_channel, std::move(method), std::move(arguments));
 }
 
 QCoro::Task<> SpiMethodChannel::call(std::string method, EncodableValue arguments) {
@@ -186,5 +151,3 @@ void SpiMethodChannel::handleMethodCall(PayspiMethodCallHandler handler) {
 }
 
 } // namespace payspi
-
-#include "SpiMethodChannel.moc"

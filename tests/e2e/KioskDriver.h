@@ -39,6 +39,8 @@ public:
         // The kiosk dials network printers on port 9100 only: printer roads put the demo printers
         // on 9100 at two loopback addresses of their own (127.x.y.z) instead of 127.0.0.1:0.
         bool printersOn9100 = false;
+        // A script for the simulated ANZ terminal: the kiosk then pays by ANZ (empty: it does not).
+        QString anzSimulator;
     };
 
     explicit KioskDriver(QString testName);

@@ -3,9 +3,15 @@
 #include "RecordingUiServices.h"
 #include "TaskRunner.h"
 
+#include "components/anz/AnzTransactionDialogState.h"
 #include "payspi/client/Payspi.h"
 #include "states/AnzState.h"
+#include "utils/Preferences.h"
 
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Status = AnzState::ANZPairingFlowStatus;
@@ -47,7 +53,7 @@ struct Rig {
             [this](const QString &) { return std::make_unique<FakeTimTransport>(calls, terminalStatus); });
         AnzStateDeps deps;
         deps.ui = &ui;
-        deps.stepLimitMs = 60; // the 60 s limit, scaled down a thousandfold
+        deps.timeScale = 0.001; // the 60 s limit, scaled down a thousandfold
         anz = std::make_unique<AnzState>(deps);
         runTask(anz->initTerminal(&ui));
     }
@@ -90,6 +96,13 @@ private slots:
     void errorEvents_data();
     void errorEvents();
     void notReadyRefusesTheCharge();
+    void lateFailureKeepsTheApproval();
+    void chargeDialogViews_data();
+    void chargeDialogViews();
+    void receiptChoice_data();
+    void receiptChoice();
+    void settingsStayPlainAndReceiptsStayOutOfTheLog();
+    void noPluginEndsTheChainIdle();
 };
 
 void TestAnzState::pairingChain() {
@@ -135,7 +148,7 @@ void TestAnzState::stepTimesOut() {
                                            : step == "loggingIn" ? Status::loggingIn
                                                                  : Status::activating);
     QTRY_COMPARE(rig.anz->pairingFlowStatus(), Status::failed);
-    QCOMPARE(rig.ui.toastTexts(), QStringList{"Pairing step timeout: " + step + " exceeded 0 seconds"});
+    QCOMPARE(rig.ui.toastTexts(), QStringList{"Pairing step timeout: " + step + " exceeded 60 seconds"});
 }
 
 void TestAnzState::approvals_data() {
@@ -223,6 +236,168 @@ void TestAnzState::notReadyRefusesTheCharge() {
     QCOMPARE(rig.anz->transactionStatus(), Tx::failed);
     QCOMPARE(rig.anz->transactionMessage(), QStringLiteral("Terminal not ready for transaction"));
     QVERIFY(!rig.calls.contains("timApiStartTransaction"));
+}
+
+void TestAnzState::lateFailureKeepsTheApproval() {
+    Rig rig;
+    rig.loggedIn();
+    runTask(rig.anz->startTransaction(1250.0));
+    rig.emitEvent(approval());
+    QCOMPARE(rig.anz->transactionStatus(), Tx::completed);
+    rig.emitEvent({{"type", "error"}, {"source", "transactionCompleted"}, {"message", "TIMEOUT"}});
+    QCOMPARE(rig.anz->transactionStatus(), Tx::completed);
+    QCOMPARE(rig.anz->transactionMessage(), QString());
+}
+
+// What the charge dialog shows for each purchase outcome, and when it gives way to the notice
+// that the terminal is unavailable.
+void TestAnzState::chargeDialogViews_data() {
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QVariantList>("events");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("terminalSurcharge");
+    QTest::addColumn<bool>("unavailable");
+    const QVariantMap declined{
+        {"type", "error"}, {"source", "transactionCompleted"}, {"message", "DECLINED"}};
+    const QVariantMap lost{{"type", "error"},
+                           {"source", "transactionCompleted"},
+                           {"resultCode", "API_CONNECTION_LOST_TERMINAL"},
+                           {"message", "lost"}};
+    QTest::newRow("processing") << true << QVariantList{} << "processing"
+                                << ""
+                                << "" << false;
+    QTest::newRow("completed with a surcharge")
+        << true << QVariantList{approval({{"surchargeAmount", 150}, {"surchargeExponent", 2}})} << "completed"
+        << ""
+        << "$1.50" << false;
+    QTest::newRow("a zero surcharge shows no row")
+        << true << QVariantList{approval({{"surchargeAmount", 0}, {"surchargeExponent", 2}})} << "completed"
+        << ""
+        << "" << false;
+    QTest::newRow("completed stays when the terminal drops afterwards")
+        << true << QVariantList{approval(), lost} << "completed"
+        << ""
+        << "" << false;
+    QTest::newRow("declined") << true << QVariantList{declined} << "failed"
+                              << "DECLINED"
+                              << "" << false;
+    QTest::newRow("connection lost") << true << QVariantList{lost} << "failed"
+                                     << "lost"
+                                     << "" << true;
+    QTest::newRow("terminal not logged in") << false << QVariantList{} << "failed"
+                                            << "Terminal not ready for transaction"
+                                            << "" << true;
+}
+
+void TestAnzState::chargeDialogViews() {
+    QFETCH(bool, loggedIn);
+    QFETCH(QVariantList, events);
+    QFETCH(QString, view);
+    QFETCH(QString, error);
+    QFETCH(QString, terminalSurcharge);
+    QFETCH(bool, unavailable);
+    Rig rig;
+    if (loggedIn)
+        rig.loggedIn();
+    runTask(rig.anz->startTransaction(1650.0));
+    AnzTransactionDialogState dialog(rig.anz.get(), nullptr);
+    dialog.setAmount(1650);
+    dialog.setSurcharge(18);
+    QSignalSpy closed(&dialog, &AnzTransactionDialogState::closeRequested);
+    dialog.opened();
+    rig.terminalStatus = QStringLiteral("connectionStatus=DISCONNECTED");
+    for (const QVariant &e : events)
+        rig.emitEvent(e.toMap());
+    QCOMPARE(dialog.view(), view);
+    QCOMPARE(dialog.errorMessage(), error);
+    QCOMPARE(dialog.terminalSurchargeText(), terminalSurcharge);
+    QCOMPARE(dialog.amountText(), QStringLiteral("$16.50"));
+    QCOMPARE(dialog.surchargeText(), QStringLiteral("$0.18"));
+    QCOMPARE(closed.size(), unavailable ? 1 : 0);
+}
+
+void TestAnzState::receiptChoice_data() {
+    QTest::addColumn<QVariantList>("receipts");
+    QTest::addColumn<QString>("printed"); // "-" for none
+    QTest::newRow("cardholder in any case")
+        << QVariantList{QVariantMap{{"recipient", "merchant"}, {"value", "M"}},
+                        QVariantMap{{"recipient", "cardholder"}, {"value", "C"}}}
+        << "C";
+    QTest::newRow("else the first") << QVariantList{QVariantMap{{"recipient", "merchant"}, {"value", "M"}}}
+                                    << "M";
+    QTest::newRow("none") << QVariantList{} << "-";
+}
+
+void TestAnzState::receiptChoice() {
+    QFETCH(QVariantList, receipts);
+    QFETCH(QString, printed);
+    const ANZTransactionData data = ANZTransactionData::fromMap({{"receipts", receipts}});
+    const std::optional<QString> text = AnzTransactionDialogState::receiptText(data);
+    QCOMPARE(text.value_or(QStringLiteral("-")), printed);
+}
+
+namespace {
+QStringList g_log;
+void keepLog(QtMsgType, const QMessageLogContext &, const QString &text) {
+    g_log << text;
+}
+} // namespace
+
+void TestAnzState::settingsStayPlainAndReceiptsStayOutOfTheLog() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.json"));
+    Preferences prefs(file);
+    payspi::Payspi::reset();
+    QStringList calls;
+    QString status = QStringLiteral("connectionStatus=LOGGED_IN");
+    payspi::Payspi::setTransportFactory(
+        [&](const QString &) { return std::make_unique<FakeTimTransport>(calls, status); });
+    RecordingUiServices ui;
+    AnzStateDeps deps;
+    deps.preferences = &prefs;
+    deps.ui = &ui;
+    AnzState anz(deps);
+    runTask(anz.initTerminal(&ui));
+    anz.updateAnzEftPosAddress(QStringLiteral("10.9.8.7"));
+    anz.saveAnzConfig();
+    QVERIFY(prefs.flush());
+    QLoggingCategory::setFilterRules(QStringLiteral("vornex.*=true"));
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    emit payspi::Payspi::transport().event(
+        {{"type", "terminalStatusChanged"}, {"connectionStatus", "LOGGED_IN"}});
+    runTask(anz.startTransaction(900.0));
+    emit payspi::Payspi::transport().event(approval(
+        {{"receipts", QVariantList{QVariantMap{{"recipient", "CARDHOLDER"}, {"value", "PAN ****4242"}}}}}));
+    emit payspi::Payspi::transport().event({{"type", "error"}, {"message", "x"}, {"localizedMessage", "y"}});
+    qInstallMessageHandler(previous);
+    QCOMPARE(anz.transactionStatus(), Tx::completed);
+    QVERIFY(!g_log.join(QLatin1Char('\n')).contains(QLatin1String("4242")));
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray text = stored.readAll();
+    // Only the terminal's address and POS id: no receipt, no purchase result.
+    QVERIFY(text.contains("\"ANZIPAddress\""));
+    QVERIFY(text.contains("10.9.8.7"));
+    QVERIFY(text.contains("\"ANZPOSID\""));
+    QVERIFY(!text.contains("4242"));
+    payspi::Payspi::reset();
+    payspi::Payspi::setTransportFactory({});
+}
+
+// Without a TIM API plugin the default transport answers "not implemented": the step fails and
+// the status request too, so the chain rests idle and the terminal counts as disconnected.
+void TestAnzState::noPluginEndsTheChainIdle() {
+    payspi::Payspi::reset();
+    RecordingUiServices ui;
+    AnzState anz(AnzStateDeps{nullptr, &ui, {}, 0.001});
+    runTask(anz.startConnection());
+    QCOMPARE(anz.pairingFlowStatus(), Status::idle);
+    QCOMPARE(anz.connectionStatus(), Connection::disconnected);
+    runTask(anz.startTransaction(100.0));
+    QCOMPARE(anz.transactionStatus(), Tx::failed);
+    payspi::Payspi::reset();
 }
 
 QTEST_MAIN(TestAnzState)

@@ -5,9 +5,12 @@
 #include "service/ConnectivityProbe.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
+#include "states/CartState.h"
 #include "utils/Preferences.h"
 #include "utils/ui/Dialogs.h"
 
+#include <QElapsedTimer>
+#include <QQuickItem>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimeZone>
@@ -29,6 +32,10 @@ private slots:
     void probeNeverOverlaps();
     void probeShowsAndClosesOnlyTheNotice();
     void failedProfileLoadIsRetried();
+    void startUpOrder();
+    void contentOnScreen_data();
+    void contentOnScreen();
+    void terminalWaitsAndNeedsTheScreen();
     void screenOnLoadedStore();
     void pressedPictureShows();
     void languageMenuSwitchesTexts();
@@ -202,12 +209,141 @@ void TestHome::failedProfileLoadIsRetried() {
     h.clearWarnings(); // the failed load's own log line
 }
 
+namespace {
+// Start-up peers that record which step ran, and whether the store profile was there then.
+struct StartUpLog {
+    QStringList steps;
+    void wire(HomeState::Peers &peers, AppState *app) {
+        peers.initUsbPrinters = [this, app]() -> QCoro::Task<> {
+            steps << (app->storeDetail() ? QStringLiteral("printers+store") : QStringLiteral("printers"));
+            co_return;
+        };
+        peers.initFirestore = [this, app] {
+            steps << (app->storeDetail() ? QStringLiteral("cloud+store") : QStringLiteral("cloud"));
+        };
+        peers.initTerminal = [this]() -> QCoro::Task<> {
+            steps << QStringLiteral("terminal");
+            co_return;
+        };
+    }
+};
+} // namespace
+
+void TestHome::startUpOrder() {
+    ScreenHarness::Options options;
+    options.signedIn = false;
+    ScreenHarness h(options);
+    QVERIFY(h.start());
+    h.preferences().setString(QStringLiteral("storeId"), QStringLiteral("s1"));
+    AppState &app = *h.root().appState();
+    app.setSocketModeActive(true);
+    HomeState state;
+    HomeState::Peers peers = peersOf(h, nullptr);
+    peers.timing.terminalDelay = std::chrono::milliseconds(100);
+    peers.timing.probeInterval = std::chrono::hours(1);
+    StartUpLog log;
+    log.wire(peers, &app);
+    state.setPeers(peers);
+    QElapsedTimer clock;
+    clock.start();
+    state.start();
+    // The printers start at once; the cloud listener only once the profile is in.
+    QCOMPARE(log.steps, QStringList{QStringLiteral("printers")});
+    QVERIFY(h.waitUntil([&] { return log.steps.contains(QStringLiteral("cloud+store")); }));
+    const qint64 cloudAt = clock.elapsed();
+    // Cloud mode: the station link is not started and socket mode is cleared.
+    QVERIFY(!app.socketModeActive());
+    QVERIFY(!log.steps.contains(QStringLiteral("terminal")));
+    QVERIFY(h.waitUntil([&] { return log.steps.contains(QStringLiteral("terminal")); }));
+    QVERIFY(clock.elapsed() - cloudAt >= 90);
+    QCOMPARE(log.steps, (QStringList{QStringLiteral("printers"), QStringLiteral("cloud+store"),
+                                     QStringLiteral("terminal")}));
+    h.clearWarnings();
+}
+
+void TestHome::terminalWaitsAndNeedsTheScreen() {
+    ScreenHarness::Options options;
+    options.signedIn = false;
+    ScreenHarness h(options);
+    QVERIFY(h.start());
+    h.preferences().setString(QStringLiteral("storeId"), QStringLiteral("s1"));
+    AppState &app = *h.root().appState();
+    auto state = std::make_unique<HomeState>();
+    HomeState::Peers peers = peersOf(h, nullptr);
+    peers.timing.terminalDelay = std::chrono::milliseconds(150);
+    peers.timing.probeInterval = std::chrono::hours(1);
+    StartUpLog log;
+    log.wire(peers, &app);
+    state->setPeers(peers);
+    state->start();
+    QVERIFY(h.waitUntil([&] { return log.steps.contains(QStringLiteral("cloud+store")); }));
+    // The screen goes within the second: the terminal step never runs.
+    state.reset();
+    QTest::qWait(300);
+    QVERIFY(!log.steps.contains(QStringLiteral("terminal")));
+    h.clearWarnings();
+}
+
+void TestHome::contentOnScreen_data() {
+    QTest::addColumn<QString>("state"); // "closed", "takeAwayOnly", "dineInOnly"
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("a closed") << "closed"
+                              << "home.closedMessage"
+                              << "home_closed";
+    QTest::newRow("c take-away only") << "takeAwayOnly"
+                                      << "home.start"
+                                      << "home_start";
+    QTest::newRow("d dine-in only, no table") << "dineInOnly"
+                                              << "home.noTable"
+                                              << "home_noTable";
+}
+
+void TestHome::contentOnScreen() {
+    QFETCH(QString, state);
+    QFETCH(QString, shows);
+    QFETCH(QString, shot);
+    ScreenHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.waitForItem(QStringLiteral("home.eatIn")));
+    AppState &app = *h.root().appState();
+    if (state == QLatin1String("closed"))
+        app.setCloseDown(true);
+    else if (state == QLatin1String("takeAwayOnly"))
+        app.updateOrderTypeAvailable(OrderTypeOption::DINEIN, false);
+    else
+        app.updateOrderTypeAvailable(OrderTypeOption::TAKEAWAY, false);
+    QVERIFY(h.waitForItem(shows));
+    QVERIFY(!h.item(QStringLiteral("home.eatIn")));
+    QVERIFY(h.item(QStringLiteral("home.language")));
+    h.shot(shot);
+    if (state == QLatin1String("takeAwayOnly")) {
+        QVERIFY(h.tap(shows));
+        QVERIFY(h.waitForItem(QStringLiteral("/menu")));
+        QCOMPARE(h.root().cartState()->orderType(), OrderEnums::OrderType::TAKEAWAY);
+    } else if (state == QLatin1String("dineInOnly")) {
+        // A plain tap does nothing; a long press opens the table choice (no PIN set).
+        QVERIFY(h.tap(shows));
+        QVERIFY(h.root().dialogs()->openDialogs().isEmpty());
+        QVERIFY(h.longPress(shows));
+        QVERIFY(h.waitForItem(QStringLiteral("dialog:AssignTableDialog")));
+    } else {
+        // The store has no logo: its name shows and nothing opens the settings from here.
+        QVERIFY(h.item(QStringLiteral("home.storeName")) || h.item(QStringLiteral("home.logo")));
+    }
+    SCREEN_VERIFY_CLEAN(h);
+}
+
 void TestHome::screenOnLoadedStore() {
     ScreenHarness h;
     QVERIFY(h.start());
     QVERIFY(h.waitForItem(QStringLiteral("home.eatIn")));
     QVERIFY(h.item(QStringLiteral("home.takeAway")));
     QVERIFY(h.item(QStringLiteral("home.language")));
+    QVERIFY(h.waitUntil([&] {
+        const QQuickItem *picture = h.item(QStringLiteral("ads.picture:0"));
+        return picture && picture->property("status").toInt() == 1; // Image.Ready
+    }));
     h.shot(QStringLiteral("/home"));
     QVERIFY(h.tap(QStringLiteral("home.takeAway")));
     QVERIFY(h.waitForItem(QStringLiteral("/menu")));

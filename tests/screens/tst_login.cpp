@@ -21,6 +21,7 @@ private slots:
     void flows_data();
     void flows();
     void pickerChoosesAStore();
+    void passwordTypedOnOurKeyboard();
     void storeListModel();
 };
 
@@ -149,6 +150,60 @@ void TestLogin::pickerChoosesAStore() {
     QCOMPARE(h.preferences().getString(QStringLiteral("storeId")), QStringLiteral("s1"));
     QCOMPARE(h.backend().requestsTo(QStringLiteral("/store/profile/admin")).size(), 2);
     QCOMPARE(h.root().navigator()->depth(), 1);
+    h.clearWarnings();
+}
+
+void TestLogin::passwordTypedOnOurKeyboard() {
+    ScreenHarness::Options options;
+    options.signedIn = false;
+    ScreenHarness h(options);
+    QVERIFY(h.start());
+    serveSignIn(
+        h.backend(),
+        FakeReply::late(FakeReply::json({{QStringLiteral("accessToken"), QStringLiteral("tok-9")}}), 300),
+        {});
+    QVERIFY(h.waitForItem(QStringLiteral("/login")));
+    QVERIFY(h.tap(QStringLiteral("login.mobile")));
+    QVERIFY(h.typeKeys(QStringLiteral("keyboard.key:"), QStringLiteral("04")));
+    QCOMPARE(h.textOf(QStringLiteral("login.mobile.value")), QStringLiteral("+61 04"));
+    QVERIFY(h.tap(QStringLiteral("textEditing.close")));
+    QVERIFY(h.waitGone(QStringLiteral("dialog:TextEditingDialog")));
+
+    // The field follows every key, masked, in the field and in the dialog alike.
+    QVERIFY(h.tap(QStringLiteral("login.password")));
+    QVERIFY(h.waitForItem(QStringLiteral("keyboard.key:q")));
+    const QString dot(QChar(0x2022));
+    QVERIFY(h.typeKeys(QStringLiteral("keyboard.key:"), QStringLiteral("s3")));
+    QCOMPARE(h.textOf(QStringLiteral("login.password.value")), dot.repeated(2));
+    QVERIFY(h.tap(QStringLiteral("keyboard.shift")));
+    QVERIFY(h.typeKeys(QStringLiteral("keyboard.key:"), QStringLiteral("c")));
+    QVERIFY(h.tap(QStringLiteral("keyboard.shift")));
+    QVERIFY(h.typeKeys(QStringLiteral("keyboard.key:"), QStringLiteral("rx")));
+    QVERIFY(h.tap(QStringLiteral("keyboard.backspace")));
+    QCOMPARE(h.textOf(QStringLiteral("login.password.value")), dot.repeated(4));
+    QCOMPARE(h.textOf(QStringLiteral("textEditing.text")), dot.repeated(4));
+    h.shot(QStringLiteral("TextEditingDialog_masked"));
+    QVERIFY(h.tap(QStringLiteral("textEditing.close")));
+    QVERIFY(h.waitGone(QStringLiteral("dialog:TextEditingDialog")));
+
+    // Reopening starts from the text typed so far.
+    QVERIFY(h.tap(QStringLiteral("login.password")));
+    QVERIFY(h.typeKeys(QStringLiteral("keyboard.key:"), QStringLiteral("9")));
+    QVERIFY(h.tap(QStringLiteral("textEditing.close")));
+    QVERIFY(h.waitGone(QStringLiteral("dialog:TextEditingDialog")));
+
+    QVERIFY(h.tap(QStringLiteral("login.submit")));
+    // The overlay says what it waits for while the sign-in runs.
+    QVERIFY(h.waitForItem(QStringLiteral("loadingStatus")));
+    QCOMPARE(h.textOf(QStringLiteral("loadingStatus")),
+             LocalizedTexts::instance()->byKey(QStringLiteral("syncingStoreData")));
+    QVERIFY(h.waitUntil(
+        [&] { return !h.backend().requestsTo(QStringLiteral("/store/profile/admin")).isEmpty(); }));
+    QVERIFY(h.waitGone(QStringLiteral("loadingOverlay")));
+    const auto sent = h.backend().requestsTo(QStringLiteral("/account/login/username"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().body,
+             QByteArray(R"({"username":"+6104","password":"s3Cr9","principle":"MOBILE"})"));
     h.clearWarnings();
 }
 

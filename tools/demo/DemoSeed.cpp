@@ -1,6 +1,7 @@
 #include "DemoSeed.h"
 
 #include "DemoRestaurant.h"
+#include "models/Setting.h"
 #include "models/printing/CustomerPrinter.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
@@ -30,7 +31,7 @@ CustomerPrinter networkPrinter(const QString &name, const QString &address, QLis
 namespace DemoSeed {
 
 bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, const QString &receiptPrinter,
-               const QString &kitchenPrinter) {
+               const QString &kitchenPrinter, bool anzTerminal) {
     if (!QDir().mkpath(appSupport))
         return false;
     Preferences prefs(appSupport + QStringLiteral("/preferences.json"));
@@ -50,6 +51,13 @@ bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, cons
     kitchen.printZones = zones;
     prefs.setString(QString::fromLatin1(PrinterState::kPreferenceKey),
                     QString::fromUtf8(PersistPrintingData{{receipt, kitchen}}.toJson().toJson()));
+    if (anzTerminal) {
+        prefs.setString(QStringLiteral("spiType"), QStringLiteral("ANZ"));
+        // The card tile takes the first card method the store offers; ANZ comes after this one.
+        Setting setting;
+        setting.disabledPaymentMethods = {PaymentMethod::ASSEMBLYPAYMENT};
+        prefs.setString(QStringLiteral("setting"), QString::fromUtf8(setting.toJson().toJson()));
+    }
     if (!prefs.flush())
         return false;
     FileSecretStore secrets(appSupport + QStringLiteral("/secrets.json"));

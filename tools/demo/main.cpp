@@ -100,6 +100,10 @@ int main(int argc, char *argv[]) {
     option("seed-windcave", "pair the seeded kiosk with this Windcave station id", QString());
     option("write-config", "write a kiosk installation config pointing at these peers to this file",
            QString());
+    option("anz-simulator",
+           "pay by ANZ on the kiosk's simulated TIM API terminal with this script, for example "
+           "purchase=approved,delayMs=2500 (see payspi/timapi-simulator/README.md)",
+           QString());
     p.process(app);
 
     DemoBackend backend(p.value(QStringLiteral("data")), p.value(QStringLiteral("images")));
@@ -169,25 +173,27 @@ int main(int argc, char *argv[]) {
     }
 
     if (const QString seed = p.value(QStringLiteral("seed-kiosk")); !seed.isEmpty()) {
-        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address()))
+        const bool anz = !p.value(QStringLiteral("anz-simulator")).isEmpty();
+        if (!DemoSeed::seedKiosk(seed, shop, receipt.address(), kitchen.address(), anz))
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
         if (const QString station = p.value(QStringLiteral("seed-windcave"));
             !station.isEmpty() && !DemoSeed::pairWindcave(seed, station))
             fail(QStringLiteral("cannot pair the kiosk folder with Windcave ") + seed);
     }
     if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
-        const QJsonObject config{
-            {QStringLiteral("APIRUI"), backend.baseUrl()},
-            {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
-            {QStringLiteral("APIKEY"), QStringLiteral("DemoKey0000000000000000000000001")},
-            {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
-            {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
-            {QStringLiteral("FIRESTORE_API_KEY"), apiKey},
-            {QStringLiteral("HUEPAY_GATEWAY_URL"), walletPeers.huepayUrl()},
-            {QStringLiteral("HUEPAY_NOTIFICATION_URL"),
-             backend.baseUrl() + QStringLiteral("/huepay/callback")},
-            {QStringLiteral("PYNG_BASE_URL"), walletPeers.pyngUrl()},
-            {QStringLiteral("PYNG_SANDBOX_BASE_URL"), walletPeers.pyngUrl()}};
+        QJsonObject config{{QStringLiteral("APIRUI"), backend.baseUrl()},
+                           {QStringLiteral("WHERE_AM_I"), QStringLiteral("dev")},
+                           {QStringLiteral("APIKEY"), QStringLiteral("DemoKey0000000000000000000000001")},
+                           {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
+                           {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
+                           {QStringLiteral("FIRESTORE_API_KEY"), apiKey},
+                           {QStringLiteral("HUEPAY_GATEWAY_URL"), walletPeers.huepayUrl()},
+                           {QStringLiteral("HUEPAY_NOTIFICATION_URL"),
+                            backend.baseUrl() + QStringLiteral("/huepay/callback")},
+                           {QStringLiteral("PYNG_BASE_URL"), walletPeers.pyngUrl()},
+                           {QStringLiteral("PYNG_SANDBOX_BASE_URL"), walletPeers.pyngUrl()}};
+        if (const QString anzScript = p.value(QStringLiteral("anz-simulator")); !anzScript.isEmpty())
+            config.insert(QStringLiteral("TIMAPI_SIMULATOR"), anzScript);
         QFile file(configPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(QJsonDocument(config).toJson()) < 0)

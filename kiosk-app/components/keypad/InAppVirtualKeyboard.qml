@@ -50,7 +50,7 @@ Item {
                     spacing: Theme.spaceXs
                     PadKey {
                         visible: keyRow.index === 3
-                        objectName: "keyboard.shift"
+                        objectName: visible ? "keyboard.shift" : ""
                         width: keyboard.keyWidth * 1.5
                         height: keyboard.keyHeight
                         icon: "keyboard_capslock"
@@ -75,7 +75,7 @@ Item {
                     }
                     PadKey {
                         visible: keyRow.index === 3
-                        objectName: "keyboard.backspace"
+                        objectName: visible ? "keyboard.backspace" : ""
                         width: keyboard.keyWidth * 1.5
                         height: keyboard.keyHeight
                         icon: "backspace"

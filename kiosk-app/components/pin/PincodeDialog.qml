@@ -55,12 +55,14 @@ DialogFrame {
                 model: pad.boxes
                 Rectangle {
                     required property string modelData
+                    required property int index
                     width: 50
                     height: 60
                     radius: Theme.radiusS
                     border.color: Theme.outline
                     border.width: 2
                     Text {
+                        objectName: "pin.box:" + parent.index
                         anchors.centerIn: parent
                         text: parent.modelData
                         font.family: Theme.fontFamily

@@ -9,6 +9,7 @@ Item {
     id: ads
     required property var sources
     property int interval: 5000
+    property int moveDuration: 800
     readonly property int count: sources.length
 
     Image {
@@ -59,6 +60,7 @@ Item {
                 color: Theme.primary
                 Image {
                     id: picture
+                    objectName: "ads.picture:" + page.index
                     anchors.fill: parent
                     source: page.modelData
                     fillMode: Image.Stretch
@@ -79,14 +81,16 @@ Item {
     // Each move: 800 ms on the cubic curve through (0.2, 0) and (0, 1).
     NumberAnimation {
         id: move
+        objectName: "ads.move"
         target: ads
         property: "position"
-        duration: 800
+        duration: ads.moveDuration
         easing.type: Easing.Bezier
         easing.bezierCurve: [0.2, 0, 0, 1, 1, 1]
         onStopped: if (ads.count > 0) ads.position = ((Math.round(ads.position) % ads.count) + ads.count) % ads.count
     }
     Timer {
+        id: advance
         objectName: "ads.timer"
         interval: ads.interval
         repeat: true

@@ -73,9 +73,17 @@ void HomeState::usePeersOfRoot() {
         if (m_firestore->initFirestore())
             m_firestore->subscribeToNotification(store->id, this);
     };
+    // The screen's services for the terminal's dialogs, Linkly Cloud first, then the stored provider's
+    // own start-up (nothing for Linkly Cloud; the ANZ auto-pair; the pairing).
+    // Captures are copied into the frame first: the closure may go with the screen mid-way.
     m_peers.initTerminal = [root]() -> QCoro::Task<> {
-        root->spiState()->setElement(&root->ui());
-        co_await root->linklyCloudState()->initializeAsync();
+        SpiState *spi = root->spiState();
+        UiServices *ui = &root->ui();
+        spi->setElement(ui);
+        auto linkly = root->linklyCloudState()->initializeAsync();
+        co_await std::move(linkly);
+        auto startUp = spi->startUp(ui);
+        co_await std::move(startUp);
     };
 }
 

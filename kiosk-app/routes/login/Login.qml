@@ -53,6 +53,7 @@ Rectangle {
                     color: Theme.muted
                 }
                 Text {
+                    objectName: field.objectName + ".value"
                     text: field.value
                     width: field.width - 120
                     elide: Text.ElideRight

@@ -112,7 +112,7 @@ QCoro::Task<> LoginState::_login() {
     QPointer<LoginState> self(this);
     UiServices *ui = m_peers.ui;
     Services *services = m_peers.services;
-    ui->showLoading();
+    ui->showLoadingStatus(text("syncingStoreData"));
     try {
         OrderedJson body = OrderedJson::object();
         body.insert(QStringLiteral("username"), QStringLiteral("+61") + m_mobile);
@@ -178,7 +178,7 @@ QCoro::Task<> LoginState::_selectStore(QString storeId) {
     if (!m_peers.ui)
         co_return;
     UiServices *ui = m_peers.ui;
-    ui->showLoading();
+    ui->showLoadingStatus(text("syncingStoreData"));
     try {
         co_await enterStore(storeId);
     } catch (const std::exception &e) {

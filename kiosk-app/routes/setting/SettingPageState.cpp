@@ -110,16 +110,13 @@ void SettingPageState::open(const QString &entry) {
 QCoro::Task<> SettingPageState::refreshStoreData() {
     if (!m_peers.appState || !m_peers.preferences)
         co_return;
-    QPointer<SettingPageState> self(this);
-    UiServices *ui = m_peers.ui;
     const auto &store = m_peers.appState->storeDetail();
     const QString storeId =
         store ? store->id : m_peers.preferences->getString(AppState::kStoreIdKey).value_or(QString());
     try {
+        // With its overlay: "syncingStoreData" while it runs, the "syncSuccess" toast after.
         auto loading = m_peers.appState->fetchStoreDetail(storeId, false);
         co_await std::move(loading);
-        if (ui)
-            ui->showToast(text("syncSuccess"), ToastPosition::Bottom, 2000);
     } catch (const std::exception &e) {
         qCWarning(lcSetting) << "store refresh failed:" << e.what();
     }

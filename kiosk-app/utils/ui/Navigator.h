@@ -32,6 +32,8 @@ public:
 // signals (one page object per page entry, made on push and destroyed on pop, sized to the window,
 // no transition), so tests can drive and inspect navigation without any view. A page declares
 // `property string routeName` and `property var routeArgs`; the stack sets both when it makes it.
+// Why not Quick Controls' StackView: it would own the stack and the page objects itself, and the
+// route table, the dialogs' places in the stack and the route observers need them here in C++.
 class Navigator : public QObject {
     Q_OBJECT
     QML_ELEMENT

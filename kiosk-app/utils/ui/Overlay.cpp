@@ -3,10 +3,11 @@
 Overlay::Overlay(QObject *parent)
     : QObject(parent) {}
 
-void Overlay::showLoading() {
-    if (m_loading)
+void Overlay::showLoading(const QString &status) {
+    if (m_loading && m_status == status)
         return;
     m_loading = true;
+    m_status = status;
     emit loadingChanged();
 }
 
@@ -14,6 +15,7 @@ void Overlay::hideLoading() {
     if (!m_loading)
         return;
     m_loading = false;
+    m_status.clear();
     emit loadingChanged();
 }
 

@@ -16,6 +16,11 @@ public:
     virtual Navigator &navigator() = 0;
     virtual Dialogs &dialogs() = 0;
     virtual void showLoading() = 0;
+    // The overlay with a status line under the spinner; screens without one show the plain spinner.
+    virtual void showLoadingStatus(const QString &status) {
+        Q_UNUSED(status)
+        showLoading();
+    }
     virtual void hideLoading() = 0;
     virtual void showToast(const QString &text, ToastPosition position = ToastPosition::Bottom,
                            int durationMs = 2000) = 0;
