@@ -6,6 +6,7 @@
 #include "host/EmbedderHost.h"
 #include "payspi/client/Payspi.h"
 #include "payspi/client/TransportFactory.h"
+#include "routes/ImageCacheFactory.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Logging.h"
@@ -107,7 +108,10 @@ int main(int argc, char *argv[]) {
 
     // The root outlives the engine, whose objects refer to it.
     std::optional<AppRoot> root;
+    // Pictures go through one disk cache; the factory outlives the engine that uses it.
+    ImageCacheFactory imageCache;
     QQmlApplicationEngine engine;
+    imageCache.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
     const std::unique_ptr<SecretStore> secrets = secretsLoading.takeResult();
     qCDebug(lcApp) << "init-" << true;

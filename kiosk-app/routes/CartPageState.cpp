@@ -1,18 +1,24 @@
 #include "CartPageState.h"
 
 #include "CartLineHandle.h"
+#include "LiveTextEditing.h"
 #include "MoneyText.h"
 #include "TextLimits.h"
 #include "l10n/LocalizedTexts.h"
 #include "states/AppRoot.h"
 #include "states/AppState.h"
 #include "states/CartState.h"
+#include "states/LinklyCloudState.h"
+#include "states/SpiState.h"
+#include "states/WindcaveState.h"
 #include "utils/Task.h"
 #include "utils/ui/Dialogs.h"
 #include "utils/ui/Navigator.h"
 #include "utils/ui/UiServices.h"
 
 #include <QLoggingCategory>
+#include <QMetaEnum>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcCartPage, "vornex.cartpage")
 
@@ -87,12 +93,15 @@ PaymentOffer CartPageState::offer() const {
 QVariantList CartPageState::tiles() const {
     QVariantList rows;
     const bool chosen = m_cart && m_cart->hasPaymentMethod();
+    const QMetaEnum methods = QMetaEnum::fromType<PaymentMethod>();
     for (const PaymentOffer::Tile &tile : offer().tiles) {
         const bool card = tile.kind == PaymentOffer::TileKind::Card;
-        rows << QVariantMap{{QStringLiteral("label"), text(tile.labelKey)},
-                            {QStringLiteral("card"), card},
-                            {QStringLiteral("highlighted"),
-                             !card || (chosen && m_cart->paymentMethodValue() == tile.method)}};
+        rows << QVariantMap{
+            {QStringLiteral("label"), text(tile.labelKey)},
+            {QStringLiteral("method"), QString::fromLatin1(methods.valueToKey(int(tile.method)))},
+            {QStringLiteral("card"), card},
+            {QStringLiteral("highlighted"),
+             !card || (chosen && m_cart->paymentMethodValue() == tile.method)}};
     }
     return rows;
 }
@@ -160,14 +169,30 @@ void CartPageState::toast(const QString &key, int durationMs) {
 }
 
 void CartPageState::start() {
+    readProviders();
     detach(_checkExistedOrder(), "existing-order check");
+}
+
+void CartPageState::readProviders() {
+    AppRoot *root = AppRoot::current();
+    if (!root)
+        return;
+    // The page reads them once and does not follow later changes. The Windcave state publishes its
+    // paired flag as the property "paired"; until it does, Windcave counts as not paired.
+    setWindcavePaired(root->windcaveState()->property("paired").toBool());
+    setLinklyCloudReady(root->spiState()->typeText() == QLatin1String("LINKLYCLOUD") &&
+                        root->linklyCloudState()->isPaired());
 }
 
 QCoro::Task<> CartPageState::_checkExistedOrder() {
     QPointer self(this);
     const bool offline = !m_app || m_app->setting().offlineMode;
-    if (!offline) {
-        const QString storeId = m_app->storeDetail() ? m_app->storeDetail()->id : QString();
+    const QString storeId =
+        m_storeId.value_or(m_app && m_app->storeDetail() ? m_app->storeDetail()->id : QString());
+    // Without a loaded store there is nothing to ask about (and no path to ask on).
+    if (!offline && storeId.isEmpty())
+        qCDebug(lcCartPage) << "existing-order check skipped: no store loaded";
+    if (!offline && !storeId.isEmpty()) {
         const QDateTime now = m_clock();
         const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
         RequestOptions options;
@@ -181,7 +206,9 @@ QCoro::Task<> CartPageState::_checkExistedOrder() {
                           {QStringLiteral("createDateTo"), now.toString(format)}};
         Request request = m_request;
         try {
-            const QString path = QStringLiteral("/store/") + storeId + QStringLiteral("/order/pageList");
+            const QString path = QStringLiteral("/store/") +
+                                 QString::fromLatin1(QUrl::toPercentEncoding(storeId)) +
+                                 QStringLiteral("/order/pageList");
             auto sent = request(HttpMethod::Get, path, std::move(options));
             co_await std::move(sent);
         } catch (const std::exception &e) {
@@ -319,21 +346,25 @@ void CartPageState::addMore() {
 }
 
 void CartPageState::editNote() {
-    detach(_editNote(), "note keyboard");
+    if (!m_cart)
+        return;
+    QPointer self(this);
+    LiveTextEditing::open(m_cart->element().dialogs(), this, m_noteText, [self](const QString &typed) {
+        if (self)
+            self->updateNote(typed);
+    });
 }
 
-QCoro::Task<> CartPageState::_editNote() {
+void CartPageState::editName(bool first) {
+    if (!m_cart)
+        return;
     QPointer self(this);
-    QPointer<CartState> cart = m_cart;
-    if (!cart)
-        co_return;
-    const QString name = QStringLiteral("TextEditingDialog");
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("text"), m_noteText);
-    auto shown = cart->element().dialogs().show(name, arguments);
-    const QVariant typed = co_await std::move(shown);
-    if (self && typed.typeId() == QMetaType::QString)
-        updateNote(typed.toString());
+    LiveTextEditing::open(m_cart->element().dialogs(), this, first ? m_firstName : m_lastName,
+                          [self, first](const QString &typed) {
+                              if (!self)
+                                  return;
+                              first ? self->setFirstName(typed) : self->setLastName(typed);
+                          });
 }
 
 int CartPageState::indexOfLine(const QString &lineId) const {

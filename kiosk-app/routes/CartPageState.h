@@ -28,7 +28,7 @@ class CartPageState : public QObject {
     // Until the existing-order check ends the payment region shows only a spinner.
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
-    // Tiles: label, method, card (drawn highlighted when chosen), highlighted.
+    // Tiles: label, method (its member name), card (drawn highlighted when chosen), highlighted.
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(bool compact READ compact NOTIFY changed)
     Q_PROPERTY(bool noMethods READ noMethods NOTIFY changed)
@@ -67,6 +67,10 @@ public:
     void setRequest(Request request) { m_request = std::move(request); }
     void setCreateOrder(CreateOrder createOrder) { m_createOrder = std::move(createOrder); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // The store whose open orders are checked; the loaded store's unless given.
+    void setStoreId(QString storeId) { m_storeId = std::move(storeId); }
+    // Reads the card providers' readiness (Windcave paired, Linkly Cloud ready) from the root's states.
+    void readProviders();
 
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] bool submitting() const { return m_submitting; }
@@ -98,8 +102,10 @@ public:
     Q_INVOKABLE void afterFirstFrame();
     // The note the customer typed in the keyboard dialog (at most 30 characters).
     Q_INVOKABLE void updateNote(const QString &text);
-    // Opens the keyboard dialog on the note; what it hands back becomes the note.
+    // Opens the keyboard dialog on the note; each key it reports becomes the note at once.
     Q_INVOKABLE void editNote();
+    // Opens the keyboard dialog on the first (or last) name; each key it reports becomes the name.
+    Q_INVOKABLE void editName(bool first);
     Q_INVOKABLE void tapTile(int index);
     Q_INVOKABLE void checkout();
     // The order note is the scanned code, then " " and the typed note when there is one; without a
@@ -122,7 +128,6 @@ signals:
 private:
     QCoro::Task<> _editLine(CartItem line);
     [[nodiscard]] int indexOfLine(const QString &lineId) const;
-    QCoro::Task<> _editNote();
     bool validateNames(bool store);
     void _setDefaultPaymentMethod();
     void _handleSubmitOrder();
@@ -141,6 +146,7 @@ private:
     QString m_lastName;
     bool m_firstNameError = false;
     bool m_lastNameError = false;
+    std::optional<QString> m_storeId;
     Request m_request;
     CreateOrder m_createOrder;
     Clock m_clock = [] {

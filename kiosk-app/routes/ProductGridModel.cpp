@@ -29,6 +29,8 @@ QVariant ProductGridModel::data(const QModelIndex &index, int role) const {
         return QVariant::fromValue(product.animationKey);
     case HasOptionsRole:
         return !product.options.isEmpty();
+    case ProductIdRole:
+        return product.id;
     default:
         return {};
     }
@@ -40,7 +42,8 @@ QHash<int, QByteArray> ProductGridModel::roleNames() const {
             {ImageUrlRole, "imageUrl"},
             {DescriptionRole, "description"},
             {AnimationKeyRole, "animationKey"},
-            {HasOptionsRole, "hasOptions"}};
+            {HasOptionsRole, "hasOptions"},
+            {ProductIdRole, "productId"}};
 }
 
 void ProductGridModel::setProducts(QList<Product> products) {

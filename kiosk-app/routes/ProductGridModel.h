@@ -19,6 +19,7 @@ public:
         DescriptionRole,
         AnimationKeyRole,
         HasOptionsRole,
+        ProductIdRole,
     };
     Q_ENUM(Role)
 

@@ -1,6 +1,7 @@
 #include "ProductOptionsState.h"
 
 #include "CartLineHandle.h"
+#include "LiveTextEditing.h"
 #include "MoneyText.h"
 #include "TextLimits.h"
 #include "l10n/LocalizedTexts.h"
@@ -167,6 +168,11 @@ void ProductOptionsState::stepDown(int optionIdx, int valueIdx) {
         afterTap(m_editor->stepDown(optionIdx, valueIdx));
 }
 
+void ProductOptionsState::changeOptionValueQuantity(int optionIdx, int optionValueIdx, int quantity) {
+    if (m_editor && m_editor->changeOptionValueQuantity(optionIdx, optionValueIdx, quantity))
+        emit selectionChanged();
+}
+
 bool ProductOptionsState::confirm() {
     if (!m_editor || !m_cart)
         return false;
@@ -208,19 +214,11 @@ bool ProductOptionsState::confirm() {
 }
 
 void ProductOptionsState::editNote() {
-    detach(_editNote(), "note keyboard");
-}
-
-QCoro::Task<> ProductOptionsState::_editNote() {
+    if (!m_cart)
+        return;
     QPointer self(this);
-    QPointer<CartState> cart = m_cart;
-    if (!cart)
-        co_return;
-    const QString name = QStringLiteral("TextEditingDialog");
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("text"), m_note);
-    auto shown = cart->element().dialogs().show(name, arguments);
-    const QVariant typed = co_await std::move(shown);
-    if (self && typed.typeId() == QMetaType::QString)
-        updateNote(typed.toString());
+    LiveTextEditing::open(m_cart->element().dialogs(), this, m_note, [self](const QString &typed) {
+        if (self)
+            self->updateNote(typed);
+    });
 }

@@ -59,12 +59,14 @@ public:
 
     // Takes the note typed so far; text past the 30th character is not taken.
     Q_INVOKABLE void updateNote(const QString &text);
-    // Opens the keyboard dialog on the note; what it hands back becomes the note.
+    // Opens the keyboard dialog on the note; each key it reports becomes the note at once.
     Q_INVOKABLE void editNote();
     Q_INVOKABLE void tapSingle(int optionIdx, int valueIdx);
     Q_INVOKABLE void tapToggle(int optionIdx, int valueIdx);
     Q_INVOKABLE void stepUp(int optionIdx, int valueIdx);
     Q_INVOKABLE void stepDown(int optionIdx, int valueIdx);
+    // The stepper's report: the quantity it accepted (its own limits already checked).
+    Q_INVOKABLE void changeOptionValueQuantity(int optionIdx, int optionValueIdx, int quantity);
     // Adds or saves when no option is short; otherwise toasts (and, when adding, marks them).
     Q_INVOKABLE bool confirm();
 
@@ -80,7 +82,6 @@ signals:
     void closeCategoryPage();
 
 private:
-    QCoro::Task<> _editNote();
     void showToast(const QString &text, bool bottom);
     void afterTap(const OptionsEditor::TapResult &result);
 

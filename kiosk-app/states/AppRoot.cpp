@@ -262,7 +262,19 @@ WindcaveState *AppRoot::windcaveState() {
     return m_windcaveState.get();
 }
 LinklyCloudState *AppRoot::linklyCloudState() {
-    return lazy(m_linklyCloudState);
+    if (!m_linklyCloudState) {
+        LinklyCloudStateDeps deps;
+        deps.preferences = &m_preferences;
+        deps.secrets = &m_secrets;
+        deps.ui = &m_ui;
+        deps.addresses = LinklyCloudAddresses::fromConstants();
+        deps.storeId = [this] {
+            const std::optional<StoreDetail> &store = appState()->storeDetail();
+            return store ? store->id : storeId().value_or(QString());
+        };
+        m_linklyCloudState = std::make_unique<LinklyCloudState>(std::move(deps));
+    }
+    return m_linklyCloudState.get();
 }
 AnzState *AppRoot::anzState() {
     if (!m_anzState) {

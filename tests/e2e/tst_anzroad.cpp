@@ -46,7 +46,8 @@ void TestAnzRoad::takeAwayPaidByAnz() {
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ANZ_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ANZ_STEP(kiosk, kiosk.tap(u"menu.product:4"_s), "tap Zha Jiang Noodles");
+    ANZ_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
+             "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
         ANZ_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
     ANZ_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
@@ -56,7 +57,8 @@ void TestAnzRoad::takeAwayPaidByAnz() {
         ANZ_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
         ANZ_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
     }
-    ANZ_STEP(kiosk, kiosk.tap(u"cart.tile:0"_s), "card tile");
+    // Tiles are named by their method; the card tile's (ANZPOS or ASSEMBLYPAYMENT) sorts first.
+    ANZ_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(0)), "card tile");
     ANZ_STEP(kiosk, kiosk.waitFor(u"dialog:AnzTransactionDialog"_s, 15000), "ANZ charge dialog");
     ANZ_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 20000), "/order_complete");
     const QJsonArray orders = kiosk.backendOrders();

@@ -72,7 +72,7 @@ void TestDemoKiosk::kioskOpensHomeAgainstThePeers() {
         names << line.section(u' ', 0, 0);
     QCOMPARE(names, (QStringList{u"backend"_s, u"document-store"_s, u"card-terminal"_s, u"station"_s,
                                  u"receipt-printer"_s, u"kitchen-printer"_s, u"huepay"_s, u"pyng"_s,
-                                 u"prints"_s, u"ready"_s}));
+                                 u"prints"_s, u"linkly-cloud"_s, u"linkly-cloud-account"_s, u"ready"_s}));
     for (const QString &line : lines.mid(0, 8))
         QVERIFY2(line.contains(u"127.0.0.1:"_s) && !line.endsWith(u":0"_s), qPrintable(line));
 

@@ -71,7 +71,8 @@ void orderWontonSoup(KioskDriver &kiosk) {
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:3"_s), "tap Wonton Noodle Soup");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:be917f7f-34a0-5640-8e94-ebc1b1041531"_s),
+              "tap Wonton Noodle Soup");
     ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:ProductDialog"_s), "product dialog");
     ROAD_STEP(kiosk, kiosk.tap(u"product.value:0.2"_s), "choose hand-pulled noodles");
     ROAD_STEP(kiosk, kiosk.tap(u"product.note"_s), "open the note");
@@ -84,7 +85,7 @@ void orderWontonSoup(KioskDriver &kiosk) {
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
     ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:3"_s), "QR tile");
+    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:CHINAPAY"_s), "QR tile");
 }
 } // namespace
 
@@ -155,7 +156,8 @@ void TestKioskRoads::takeAwayByCard() {
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
     // Zha Jiang Noodles, $15.90, no options: straight into the cart.
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:4"_s), "tap Zha Jiang Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
+              "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
         ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
@@ -167,7 +169,7 @@ void TestKioskRoads::takeAwayByCard() {
         ROAD_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
         ROAD_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
     }
-    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:0"_s), "card tile");
+    ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:ASSEMBLYPAYMENT"_s), "card tile");
     QJsonArray orders;
     QVERIFY(QTest::qWaitFor([&] { return !(orders = kiosk.backendOrders()).isEmpty(); }, 8000));
     ROAD_COMPARE("orders at the backend", orders.size(), 1);

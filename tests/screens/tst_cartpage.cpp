@@ -321,12 +321,30 @@ void TestCartPage::existingOrderCheck() {
         QCOMPARE(requests, 0);
         QVERIFY(!rig.page.loading());
     }
-    // Online: one pageList request with its parameters in order; a failure still ends the loading.
+    // Online without a loaded store: no request on an empty store id; the loading still ends.
+    {
+        Preferences prefs;
+        Setting setting;
+        AppState app(prefs, setting, u"en"_s, false);
+        CartPageState page;
+        page.setApp(&app);
+        int requests = 0;
+        page.setRequest([&requests](HttpMethod, QString, RequestOptions) -> QCoro::Task<> {
+            ++requests;
+            co_return;
+        });
+        runTask(page._checkExistedOrder());
+        QCOMPARE(requests, 0);
+        QVERIFY(!page.loading());
+    }
+    // Online with a store: one pageList request with its parameters in order (see the screens test
+    // for the wire form); a failure still ends the loading.
     Preferences prefs;
     Setting setting;
     AppState app(prefs, setting, u"en"_s, false);
     CartPageState page;
     page.setApp(&app);
+    page.setStoreId(u"s/1"_s);
     page.setClock([] { return QDateTime(QDate(2026, 12, 26), QTime(9, 5, 7)); });
     QString path;
     QList<QPair<QString, QString>> params;
@@ -340,13 +358,14 @@ void TestCartPage::existingOrderCheck() {
     });
     runTask(page._checkExistedOrder());
     QCOMPARE(seen, HttpMethod::Get);
-    QCOMPARE(path, u"/store//order/pageList"_s);
+    // The id is one path segment.
+    QCOMPARE(path, u"/store/s%2F1/order/pageList"_s);
     const QList<QPair<QString, QString>> expected{{u"pageIdx"_s, u"0"_s},
                                                   {u"pageSize"_s, u"100"_s},
                                                   {u"status"_s, u"PENDING PROCESSING"_s},
                                                   {u"paymentStatus"_s, u"UNPAID"_s},
                                                   {u"type"_s, u"DINEIN"_s},
-                                                  {u"storeId"_s, QString()},
+                                                  {u"storeId"_s, u"s/1"_s},
                                                   {u"createDateFrom"_s, u"2026-12-25 09:05:07"_s},
                                                   {u"createDateTo"_s, u"2026-12-26 09:05:07"_s}};
     QCOMPARE(params, expected);

@@ -5,8 +5,12 @@
 #include "states/CartState.h"
 #include "states/RouteArguments.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
+#include <QQuickItem>
 #include <QTest>
 
 using testsupport::ScreenHarness;
@@ -66,30 +70,72 @@ QJsonArray products() {
             product(u"p-greens"_s, u"Garlic Greens"_s, u"蒜蓉青菜"_s, 990, 4)};
 }
 
+// A drawn dish for each product: a plate with a coloured bowl, different per product.
+QByteArray dishPicture(int seed) {
+    QImage image(320, 320, QImage::Format_RGB32);
+    image.fill(QColor(0xF3, 0xEE, 0xE6));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPoint(160, 170), 140, 120);
+    p.setBrush(QColor::fromHsv((seed * 47) % 360, 150, 210));
+    p.drawEllipse(QPoint(160, 160), 95, 80);
+    p.setBrush(QColor::fromHsv((seed * 47 + 30) % 360, 90, 250));
+    p.drawEllipse(QPoint(140, 145), 35, 25);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Every product gets a picture served by the fake backend; `missing` names products whose
+// picture address answers 404.
+QJsonArray withPictures(ScreenHarness &h, QJsonArray items, const QStringList &missing = {}) {
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject p = items.at(i).toObject();
+        const QString id = p.value(u"id"_s).toString();
+        const QString path = u"/img/"_s + id + u".png"_s;
+        p.insert(u"imgUrl"_s, h.backend().baseUrl() + path);
+        if (missing.contains(id)) {
+            h.backend().on("GET", path, FakeReply::text(404, "no picture"));
+        } else {
+            FakeReply reply = FakeReply::text(200, dishPicture(i + 1));
+            reply.contentType = "image/png";
+            h.backend().on("GET", path, reply);
+        }
+        items[i] = p;
+    }
+    return items;
+}
+
 QJsonObject menuCategory(const QString &uuid, const QString &name, int sort, const QJsonArray &items) {
     return {{u"uuid"_s, uuid}, {u"name"_s, name}, {u"sortOrder"_s, sort}, {u"products"_s, items}};
 }
 
-// A loaded store whose menus and profile categories hold the products above.
-bool startLoaded(ScreenHarness &h) {
+// A loaded store whose menus and profile categories hold the products above, each with a picture.
+bool startLoaded(ScreenHarness &h, const QStringList &missingPictures = {}) {
     if (!h.start())
         return false;
-    h.backend().on("GET", u"/store/s1/menu/menu-1"_s,
-                   FakeReply::json(QJsonObject{
-                       {u"menuCategories"_s,
-                        QJsonArray{menuCategory(u"mc-noodles"_s, u"Noodles"_s, 5, products()),
-                                   menuCategory(u"mc-drinks"_s, u"Drinks"_s, 3, {products().at(3)})}}}));
+    const QJsonArray items = withPictures(h, products(), missingPictures);
+    h.backend().on(
+        "GET", u"/store/s1/menu/menu-1"_s,
+        FakeReply::json(QJsonObject{
+            {u"menuCategories"_s, QJsonArray{menuCategory(u"mc-noodles"_s, u"Noodles"_s, 5, items),
+                                             menuCategory(u"mc-drinks"_s, u"Drinks"_s, 3, {items.at(3)})}}}));
     h.backend().on(
         "GET", u"/store/v1/profile/s1/menu"_s,
         FakeReply::json(QJsonObject{
             {u"categories"_s, QJsonArray{QJsonObject{{u"id"_s, u"cat-1"_s},
                                                      {u"name"_s, u"Noodles"_s},
                                                      {u"sortOrder"_s, 2},
-                                                     {u"products"_s, products()}},
+                                                     {u"products"_s, items}},
                                          QJsonObject{{u"id"_s, u"cat-2"_s},
                                                      {u"name"_s, u"Drinks"_s},
                                                      {u"sortOrder"_s, 1},
-                                                     {u"products"_s, QJsonArray{products().at(3)}}}}}}));
+                                                     {u"products"_s, QJsonArray{items.at(3)}}}}}}));
     h.backend().on("GET", u"/store/s1/order/pageList"_s, FakeReply::records({}));
     runTask(h.root().appState()->fetchStoreDetail(u"s1"_s));
     return h.root().appState()->storeDetail().has_value();
@@ -109,6 +155,7 @@ class TestOrderingScreens : public QObject {
     Q_OBJECT
 private slots:
     void flatMenuAddsDirectlyAndThroughOptions();
+    void tilePicturesLoadOrFail();
     void listViewMenu();
     void cartPageOffers_data();
     void cartPageOffers();
@@ -123,19 +170,19 @@ void TestOrderingScreens::flatMenuAddsDirectlyAndThroughOptions() {
     QVERIFY(startLoaded(h));
     CartState *cart = h.root().cartState();
     QVERIFY(h.showRoute(u"/menu"_s));
-    QVERIFY(h.waitForItem(u"menu.product:5"_s));
+    QVERIFY(h.waitForItem(u"menu.product:p-greens"_s));
     h.shot(u"/menu"_s);
 
     // The empty cart's button does nothing.
     QVERIFY(h.tap(u"menu.viewCart"_s));
     QCOMPARE(h.root().navigator()->currentRoute(), u"/menu"_s);
 
-    // Rice (row 1) has no options: straight into the cart.
-    QVERIFY(h.tap(u"menu.product:1"_s));
+    // Rice has no options: straight into the cart.
+    QVERIFY(h.tap(u"menu.product:p-rice"_s));
     QCOMPARE(cart->cartTotalQuantity(), 1);
 
-    // The soup (row 0) has options: the dialog, a required single choice, a stepper.
-    QVERIFY(h.tap(u"menu.product:0"_s));
+    // The soup has options: the dialog, a required single choice, a stepper.
+    QVERIFY(h.tap(u"menu.product:p-beef"_s));
     QVERIFY(h.waitForItem(u"dialog:ProductDialog"_s));
     QVERIFY(h.tap(u"product.confirm"_s));
     QCOMPARE(cart->cartTotalQuantity(), 1);
@@ -154,10 +201,37 @@ void TestOrderingScreens::flatMenuAddsDirectlyAndThroughOptions() {
     QCOMPARE(cart->items().last().linePrice(), cart->cartTotal() - before);
 
     QVERIFY(h.tap(u"menu.category:mc-drinks"_s));
-    QVERIFY(h.waitGone(u"menu.product:1"_s));
+    QVERIFY(h.waitGone(u"menu.product:p-rice"_s));
     QVERIFY(h.tap(u"menu.viewCart"_s));
     QVERIFY(h.waitForItem(u"/cart"_s));
     SCREEN_VERIFY_CLEAN(h);
+}
+
+void TestOrderingScreens::tilePicturesLoadOrFail() {
+    ScreenHarness h;
+    QVERIFY(startLoaded(h, {u"p-tea"_s}));
+    QVERIFY(h.showRoute(u"/menu"_s));
+    // The grid shows at once; each picture arrives on its own, a failed one shows the error icon.
+    QVERIFY(h.waitForItem(u"menu.product:p-tea"_s));
+    auto status = [&h](const QString &id) {
+        QQuickItem *picture = h.item(u"menu.product:"_s + id + u".picture"_s);
+        return picture ? picture->property("status").toInt() : -1;
+    };
+    QVERIFY(h.waitUntil([&] { return status(u"p-rice"_s) == 1; })); // Image.Ready
+    QVERIFY(h.waitUntil([&] { return status(u"p-tea"_s) == 3; }));  // Image.Error
+    // The cart checks for open orders of the loaded store.
+    QVERIFY(h.tap(u"menu.product:p-rice"_s));
+    QVERIFY(h.tap(u"menu.viewCart"_s));
+    QVERIFY(h.waitForItem(u"/cart"_s));
+    QVERIFY(h.waitUntil([&] { return !h.backend().requestsTo(u"/store/s1/order/pageList"_s).isEmpty(); }));
+    const QList<RecordedRequest> afterCart = h.backend().requestsTo(u"/store/s1/order/pageList"_s);
+    QCOMPARE(afterCart.size(), 1);
+    QCOMPARE(afterCart.first().queryValue(u"storeId"_s), u"s1"_s);
+    QCOMPARE(afterCart.first().queryValue(u"status"_s), u"PENDING PROCESSING"_s);
+    // Qt logs each failed transfer itself; those lines, and nothing else, are expected here.
+    QVERIFY(!h.warnings().isEmpty());
+    for (const QString &warning : h.warnings())
+        QVERIFY2(warning.contains(u"p-tea.png"_s), qPrintable(warning));
 }
 
 void TestOrderingScreens::listViewMenu() {
@@ -165,7 +239,7 @@ void TestOrderingScreens::listViewMenu() {
     QVERIFY(startLoaded(h));
     h.root().appState()->setMenuView(SettingEnums::MenuView::LIST);
     QVERIFY(openFromHome(h, u"/menu"_s));
-    QVERIFY(h.waitForItem(u"menu.product:5"_s));
+    QVERIFY(h.waitForItem(u"menu.product:p-greens"_s));
     h.shot(u"menu-list"_s);
     QVERIFY(h.tap(u"menu.back"_s));
     QCOMPARE(h.root().navigator()->currentRoute(), u"/home"_s);
@@ -199,8 +273,8 @@ void TestOrderingScreens::cartPageOffers() {
         app->updatePaymentMethodStoreAvailable(o.method, methods.contains(o.method));
     CartState *cart = h.root().cartState();
     QVERIFY(h.showRoute(u"/menu"_s));
-    QVERIFY(h.tap(u"menu.product:1"_s));
-    QVERIFY(h.tap(u"menu.product:0"_s));
+    QVERIFY(h.tap(u"menu.product:p-rice"_s));
+    QVERIFY(h.tap(u"menu.product:p-beef"_s));
     QVERIFY(h.tap(u"product.value:0.1"_s));
     QVERIFY(h.tap(u"product.tab:1"_s));
     QVERIFY(h.tap(u"product.value:1.1.plus"_s));
@@ -211,6 +285,22 @@ void TestOrderingScreens::cartPageOffers() {
     QVERIFY(h.waitForItem(u"/cart"_s));
     QVERIFY(h.waitUntil([&] { return h.item(u"cart.note"_s) || methods.isEmpty(); }));
     h.shot(shot);
+    if (names) {
+        // The names are typed on the kiosk's keyboard, the field following every key.
+        QVERIFY(h.tap(u"cart.firstName"_s));
+        QVERIFY(h.waitForItem(u"keyboard.key:a"_s));
+        QVERIFY(h.typeKeys(u"keyboard.key:"_s, u"mei"_s));
+        h.shot(shot + u"-keyboard"_s);
+        QVERIFY(h.tap(u"textEditing.close"_s));
+        QVERIFY(h.waitGone(u"dialog:TextEditingDialog"_s));
+        QVERIFY(h.tap(u"cart.lastName"_s));
+        QVERIFY(h.waitForItem(u"keyboard.key:a"_s));
+        QVERIFY(h.typeKeys(u"keyboard.key:"_s, u"chen"_s));
+        QVERIFY(h.tap(u"textEditing.close"_s));
+        QVERIFY(h.waitGone(u"dialog:TextEditingDialog"_s));
+        QCOMPARE(h.item(u"cart.firstName"_s)->property("value").toString(), u"mei"_s);
+        QCOMPARE(h.item(u"cart.lastName"_s)->property("value").toString(), u"chen"_s);
+    }
     if (!methods.isEmpty() && methods.size() != 2 && !names) {
         // Empty-cart confirmation: cancel keeps the lines.
         QVERIFY(h.tap(u"cart.emptyCart"_s));
@@ -229,10 +319,10 @@ void TestOrderingScreens::cartLineEditAndRemove() {
     QVERIFY(startLoaded(h));
     CartState *cart = h.root().cartState();
     QVERIFY(h.showRoute(u"/menu"_s));
-    QVERIFY(h.tap(u"menu.product:0"_s));
+    QVERIFY(h.tap(u"menu.product:p-beef"_s));
     QVERIFY(h.tap(u"product.value:0.0"_s));
     QVERIFY(h.tap(u"product.confirm"_s));
-    QVERIFY(h.tap(u"menu.product:2"_s));
+    QVERIFY(h.tap(u"menu.product:p-dumpling"_s));
     QVERIFY(h.tap(u"menu.viewCart"_s));
     QVERIFY(h.waitForItem(u"/cart"_s));
     const QString soup = *cart->items().at(0).itemUuid;
@@ -269,15 +359,15 @@ void TestOrderingScreens::stepPages() {
     h.shot(u"/menu_step"_s);
     QVERIFY(h.tap(u"menuStep.category:cat-1"_s));
     QVERIFY(h.waitForItem(u"/category"_s));
-    QVERIFY(h.waitForItem(u"category.product:0"_s));
+    QVERIFY(h.waitForItem(u"category.product:p-beef"_s));
     h.shot(u"/category"_s);
     // No options: added, and back on the step menu.
-    QVERIFY(h.tap(u"category.product:1"_s));
+    QVERIFY(h.tap(u"category.product:p-rice"_s));
     QVERIFY(h.waitForItem(u"/menu_step"_s));
     QCOMPARE(cart->cartTotalQuantity(), 1);
 
     QVERIFY(h.tap(u"menuStep.category:cat-1"_s));
-    QVERIFY(h.tap(u"category.product:0"_s));
+    QVERIFY(h.tap(u"category.product:p-beef"_s));
     QVERIFY(h.waitForItem(u"/product"_s));
     QVERIFY(h.waitForItem(u"productPage.confirm"_s));
     QVERIFY(h.tap(u"productPage.value:0.0"_s));
@@ -289,7 +379,7 @@ void TestOrderingScreens::stepPages() {
     // Tabs mode shows one tab per option with previous / next.
     h.root().appState()->setSuboptionMode(SettingEnums::SuboptionMode::NEW);
     QVERIFY(h.tap(u"menuStep.category:cat-1"_s));
-    QVERIFY(h.tap(u"category.product:0"_s));
+    QVERIFY(h.tap(u"category.product:p-beef"_s));
     QVERIFY(h.waitForItem(u"productPage.tab:1"_s));
     QVERIFY(h.tap(u"productPage.next"_s));
     h.shot(u"product-tabs"_s);

@@ -126,6 +126,8 @@ bool ScreenHarness::start() {
                                        makeTempDir() + QStringLiteral("/kiosk.sqlite"), m_language);
     if (m_options.configure)
         m_options.configure(*m_root);
+    m_imageCache = std::make_unique<ImageCacheFactory>(makeTempDir() + QStringLiteral("/images"));
+    m_imageCache->install(m_engine);
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.load(QUrl::fromLocalFile(QStringLiteral(VORNEX_RUNNER_MAIN_QML)));
     if (m_engine.rootObjects().isEmpty()) {

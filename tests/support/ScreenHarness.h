@@ -2,6 +2,7 @@
 
 #include "FakeBackend.h"
 #include "TestSupport.h"
+#include "routes/ImageCacheFactory.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -100,6 +101,8 @@ private:
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<MemorySecretStore> m_secrets;
     std::unique_ptr<AppRoot> m_root;
+    // Pictures through the app's disk cache, in a folder of this test run; it outlives the engine.
+    std::unique_ptr<ImageCacheFactory> m_imageCache;
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_window;
     std::optional<QPointF> m_held;

@@ -1,6 +1,7 @@
 // vornex-demo-peers: the demo restaurant's backend, card-terminal client, station, printers and
 // document store, all on loopback addresses, until SIGINT or SIGTERM.
 #include "DemoBackend.h"
+#include "DemoLinklyCloud.h"
 #include "DemoPrinter.h"
 #include "DemoSeed.h"
 #include "DemoStation.h"
@@ -83,9 +84,12 @@ int main(int argc, char *argv[]) {
     option("terminal-port", "card-terminal client port on 127.0.0.1 (0: any)", QStringLiteral("2011"));
     option("card-outcome", "approve, decline, signature or cancel", QStringLiteral("approve"));
     option("card-delay-ms", "time the customer takes to present a card", QStringLiteral("2500"));
+    option("linkly-port", "Linkly Cloud port on 127.0.0.1 (0: any)", QStringLiteral("0"));
+    option("linkly-outcome", "approve, decline, late or never", QStringLiteral("approve"));
+    option("linkly-step-ms", "time between the PIN pad's answers", QStringLiteral("1200"));
     option("station-port", "station port on 127.0.0.1 (0: any)", QStringLiteral("7000"));
-    option("huepay-port", "HuePay gateway port on 127.0.0.1 (0: any)", QStringLiteral("18082"));
-    option("pyng-port", "Pyng checkout port on 127.0.0.1 (0: any)", QStringLiteral("18083"));
+    option("huepay-port", "HuePay gateway port on 127.0.0.1 (0: any)", QStringLiteral("18084"));
+    option("pyng-port", "Pyng checkout port on 127.0.0.1 (0: any)", QStringLiteral("18085"));
     option("wallet-outcome", "paid, declined, expired, late or never", QStringLiteral("paid"));
     option("wallet-pending", "pending answers before the wallet outcome", QStringLiteral("2"));
     option("wallets", "direct (the kiosk pays at the wallets) or backend (the backend gives the code)",
@@ -130,6 +134,15 @@ int main(int argc, char *argv[]) {
     if (!documents.start(portOption(p, "document-store-port")))
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the document store")
                  .arg(p.value(QStringLiteral("document-store-port"))));
+
+    DemoLinklyCloud linkly(backend.server(), documents);
+    if (!DemoLinklyCloud::outcomeFromName(p.value(QStringLiteral("linkly-outcome")).toStdString(),
+                                          linkly.cloud().outcome))
+        fail(QStringLiteral("--linkly-outcome is approve, decline, late or never"));
+    linkly.cloud().stepMs = p.value(QStringLiteral("linkly-step-ms")).toInt();
+    if (!linkly.start(portOption(p, "linkly-port")))
+        fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for Linkly Cloud")
+                 .arg(p.value(QStringLiteral("linkly-port"))));
 
     DemoTerminal::Options terminalOptions;
     terminalOptions.port = portOption(p, "terminal-port");
@@ -191,7 +204,12 @@ int main(int argc, char *argv[]) {
                            {QStringLiteral("HUEPAY_NOTIFICATION_URL"),
                             backend.baseUrl() + QStringLiteral("/huepay/callback")},
                            {QStringLiteral("PYNG_BASE_URL"), walletPeers.pyngUrl()},
-                           {QStringLiteral("PYNG_SANDBOX_BASE_URL"), walletPeers.pyngUrl()}};
+                           {QStringLiteral("PYNG_SANDBOX_BASE_URL"), walletPeers.pyngUrl()},
+                           {QStringLiteral("LINKLYCLOUD_AUTH_URL"), linkly.cloud().authBaseUrl()},
+                           {QStringLiteral("LINKLYCLOUD_REST_URL"), linkly.cloud().restBaseUrl()},
+                           {QStringLiteral("LINKLYCLOUD_AUTH_SANDBOX_URL"), linkly.cloud().authBaseUrl()},
+                           {QStringLiteral("LINKLYCLOUD_REST_SANDBOX_URL"), linkly.cloud().restBaseUrl()},
+                           {QStringLiteral("LINKLYCLOUD_POS_VENDOR_ID"), DemoLinklyCloud::kPosVendorId}};
         if (const QString anzScript = p.value(QStringLiteral("anz-simulator")); !anzScript.isEmpty())
             config.insert(QStringLiteral("TIMAPI_SIMULATOR"), anzScript);
         QFile file(configPath);
@@ -209,6 +227,10 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("huepay %1").arg(walletPeers.huepayUrl()));
     say(QStringLiteral("pyng %1").arg(walletPeers.pyngUrl()));
     say(QStringLiteral("prints %1").arg(prints));
+    say(QStringLiteral("linkly-cloud %1").arg(linkly.baseUrl()));
+    // The demo PIN pad's account, for staff to type on the EFTPOS settings page.
+    say(QStringLiteral("linkly-cloud-account %1 %2 %3")
+            .arg(linkly.cloud().username, linkly.cloud().password, linkly.cloud().pairCode));
     say(QStringLiteral("ready"));
 
     std::signal(SIGINT, onSignal);

@@ -133,6 +133,7 @@ Rectangle {
             border.color: Theme.outline
             color: area.pressed ? Theme.tile : Theme.surface
             Text {
+                objectName: "cart.noteText"
                 x: 16
                 y: 12
                 width: parent.width - 32 - counter.width
@@ -168,6 +169,7 @@ Rectangle {
             required property string counterText
             required property bool error
             signal edited(string text)
+            signal typeRequested()
             height: Theme.touchMin + 8
             radius: Theme.radiusS
             border.width: error ? 3 : 1
@@ -200,6 +202,14 @@ Rectangle {
                 font.pixelSize: 16
                 color: Theme.muted
             }
+            // A press brings up the kiosk's keyboard for this field and still reaches the text input.
+            MouseArea {
+                anchors.fill: parent
+                onPressed: mouse => {
+                    nameField.typeRequested()
+                    mouse.accepted = false
+                }
+            }
         }
         component Names: Row {
             spacing: 16
@@ -211,6 +221,7 @@ Rectangle {
                 counterText: cartState.firstNameCounter
                 error: cartState.firstNameError
                 onEdited: text => cartState.firstName = text
+                onTypeRequested: cartState.editName(true)
             }
             NameField {
                 objectName: "cart.lastName"
@@ -220,6 +231,7 @@ Rectangle {
                 counterText: cartState.lastNameCounter
                 error: cartState.lastNameError
                 onEdited: text => cartState.lastName = text
+                onTypeRequested: cartState.editName(false)
             }
         }
         component Summary: Column {
@@ -330,7 +342,7 @@ Rectangle {
                         id: tile
                         required property var modelData
                         required property int index
-                        objectName: "cart.tile:" + index
+                        objectName: "cart.tile:" + modelData.method
                         width: (page.width - 70) / 2 - 8
                         height: 160
                         radius: Theme.radiusM

@@ -36,6 +36,14 @@ HomeState::HomeState(QObject *parent)
             [this] { detach(loadStoreProfile(), "store profile retry"); });
 }
 
+namespace {
+// A free function, so the coroutine never refers to the lambda that started it.
+QCoro::Task<> deliverLinklyPayment(QPointer<LinklyCloudState> linkly, QString body) {
+    if (linkly)
+        co_await linkly->handleFirestoreCallback(std::move(body));
+}
+} // namespace
+
 // Ends the probe, the station subscriptions and this screen's cloud listener.
 HomeState::~HomeState() {
     for (const auto &c : m_socketSubscriptions)
@@ -67,9 +75,17 @@ void HomeState::usePeersOfRoot() {
             qCInfo(lcHome) << "storeDetail is null, skip firestore init";
             return;
         }
-        if (!m_firestore)
-            m_firestore =
-                std::make_unique<FirestoreServer>(FirestoreServer::Handlers::forModel(*root->messageModel()));
+        if (!m_firestore) {
+            FirestoreServer::Handlers handlers = FirestoreServer::Handlers::forModel(*root->messageModel());
+            QPointer<LinklyCloudState> linkly = root->linklyCloudState();
+            handlers.linklySession = [linkly] {
+                return linkly ? linkly->waitingSession() : std::nullopt;
+            };
+            handlers.linklyPayment = [linkly](QString body) {
+                return deliverLinklyPayment(linkly, std::move(body));
+            };
+            m_firestore = std::make_unique<FirestoreServer>(std::move(handlers));
+        }
         if (m_firestore->initFirestore())
             m_firestore->subscribeToNotification(store->id, this);
     };

@@ -138,12 +138,15 @@ Rectangle {
             visible: !menuState.noProducts
             model: menuState.products
             cacheBuffer: 400
+            // Tiles scrolled out are handed to the rows scrolling in rather than made anew.
+            reuseItems: true
             readonly property int columnCount: page.gridView ? items.columns : 1
             cellWidth: width / columnCount
             cellHeight: cellWidth / items.ratio
             delegate: Item {
                 id: cell
                 required property int index
+                required property string productId
                 required property string name
                 required property string priceText
                 required property string imageUrl
@@ -151,7 +154,7 @@ Rectangle {
                 width: grid.cellWidth
                 height: grid.cellHeight
                 ProductTile {
-                    objectName: "menu.product:" + cell.index
+                    objectName: "menu.product:" + cell.productId
                     anchors.fill: parent
                     anchors.margins: 8
                     name: cell.name

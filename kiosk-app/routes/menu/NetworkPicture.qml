@@ -9,6 +9,8 @@ Item {
     property string source
     property int radius: 0
     property int iconSize: 50
+    // Image.Null without an address, Loading, Ready or Error.
+    readonly property int status: image.status
 
     Image {
         id: image
@@ -17,7 +19,9 @@ Item {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true
+        // Decoded at the size it is shown, so each frame draws it without scaling.
         sourceSize.width: Math.max(1, picture.width)
+        sourceSize.height: Math.max(1, picture.height)
         visible: status === Image.Ready
     }
     MaterialIcon {

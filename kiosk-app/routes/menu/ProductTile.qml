@@ -22,20 +22,31 @@ Rectangle {
     Behavior on scale { NumberAnimation { duration: 80 } }
 
     Column {
+        id: card
         visible: !tile.listView
         anchors.fill: parent
         anchors.margins: 8
         spacing: 4
+        // Two lines of the name always fit; the photo takes what is left above them.
+        readonly property real nameHeight: Math.ceil(2 * nameMetrics.height) + 2
+        readonly property real free: height - 2 * spacing - priceText.implicitHeight
+        FontMetrics {
+            id: nameMetrics
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.weight: Font.Medium
+        }
         NetworkPicture {
+            objectName: tile.objectName + ".picture"
             visible: tile.showPhoto
             width: parent.width
-            height: tile.showPhoto ? (parent.height - 8) * 0.7 : 0
+            height: tile.showPhoto ? Math.max(0, card.free - card.nameHeight) : 0
             source: tile.imageUrl
             radius: Theme.radiusS
         }
         Text {
             width: parent.width
-            height: tile.showPhoto ? (parent.height - 8) * 0.2 : (parent.height - 8) * 0.5
+            height: tile.showPhoto ? card.nameHeight : card.free
             text: tile.name
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -46,6 +57,7 @@ Rectangle {
             color: "black"
         }
         Text {
+            id: priceText
             text: tile.priceText
             font.family: Theme.fontFamily
             font.pixelSize: 20

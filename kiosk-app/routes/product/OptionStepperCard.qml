@@ -10,9 +10,11 @@ Rectangle {
     required property int quantity
     required property string imgUrl
     property bool showPhoto: false
+    // The stepper's ceiling and whether the option is already full.
+    required property int limit
+    required property bool full
     property string controlName
-    signal minus()
-    signal plus()
+    signal edited(int quantity)
 
     width: 140
     height: column.implicitHeight + 16
@@ -54,31 +56,13 @@ Rectangle {
             font.pixelSize: 17
             color: card.quantity >= 1 ? Theme.secondaryContent : Theme.surfaceContent
         }
-        Row {
+        NumberInput {
+            objectName: card.controlName
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 0
-            IconButton {
-                objectName: card.controlName + ".minus"
-                icon: "remove"
-                iconColor: card.quantity >= 1 ? Theme.secondaryContent : Theme.surfaceContent
-                onClicked: card.minus()
-            }
-            Text {
-                width: 24
-                height: Theme.touchMin
-                text: card.quantity
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.textBody
-                color: card.quantity >= 1 ? Theme.secondaryContent : Theme.surfaceContent
-            }
-            IconButton {
-                objectName: card.controlName + ".plus"
-                icon: "add"
-                iconColor: card.quantity >= 1 ? Theme.secondaryContent : Theme.surfaceContent
-                onClicked: card.plus()
-            }
+            value: card.quantity
+            max: card.limit
+            isFull: card.full
+            onEdited: v => card.edited(v)
         }
     }
 }

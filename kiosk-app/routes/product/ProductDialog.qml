@@ -24,6 +24,7 @@ Rectangle {
         width: parent.width
         height: 80
         Text {
+            objectName: "product.title"
             anchors.centerIn: parent
             width: 0.6 * dialog.Window.width
             horizontalAlignment: Text.AlignHCenter

@@ -68,8 +68,9 @@ Item {
                     quantity: valueCell.modelData.quantity
                     imgUrl: valueCell.modelData.imgUrl
                     showPhoto: editor.showPhoto
-                    onMinus: optionsState.stepDown(flow.optionIdx, valueCell.modelData.valueIdx)
-                    onPlus: optionsState.stepUp(flow.optionIdx, valueCell.modelData.valueIdx)
+                    limit: valueCell.modelData.limit
+                    full: flow.option.full
+                    onEdited: q => optionsState.changeOptionValueQuantity(flow.optionIdx, valueCell.modelData.valueIdx, q)
                 }
             }
         }
@@ -268,6 +269,7 @@ Item {
             border.width: noteArea.pressed ? 1.5 : 1
             border.color: editor.lightText
             Text {
+                objectName: editor.scope + ".noteText"
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.right: counter.left

@@ -70,6 +70,7 @@ Rectangle {
         delegate: Item {
             id: cell
             required property int index
+            required property string productId
             required property string name
             required property string priceText
             required property string imageUrl
@@ -77,7 +78,7 @@ Rectangle {
             width: grid.cellWidth
             height: grid.cellHeight
             ProductTile {
-                objectName: "category.product:" + cell.index
+                objectName: "category.product:" + cell.productId
                 anchors.fill: parent
                 anchors.margins: 5
                 name: cell.name
