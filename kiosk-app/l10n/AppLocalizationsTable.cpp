@@ -350,6 +350,8 @@ constexpr Row kRows[] = {
     {u"checkEFTPOS", u"Please Check EFTPOS", u"请在刷卡机上确认结果后"},
     {u"transactionSuccess", u"Transaction Successful", u"交易成功"},
     {u"transactionFailed", u"Transaction Failed", u"交易失败"},
+    {u"waitingWindcaveResponse", u"Waiting for Windcave response...", u"正在等待 Windcave 响应..."},
+    {u"windcaveStaffExit", u"Staff: stop waiting", u"员工：停止等待"},
     {u"transactionUnknown", u"Transaction Unknown", u"交易结果未知"},
     {u"paymentSuccess", u"Payment successd", u"支付成功"},
     {u"printCustomerCopy", u"Prinet Customer Copy", u"打印顾客联"},

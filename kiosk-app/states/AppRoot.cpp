@@ -196,7 +196,11 @@ AppState *AppRoot::appState() {
     if (!m_appState) {
         m_appState = std::make_unique<AppState>(m_preferences, AppState::loadSetting(m_preferences),
                                                 m_language, autoPrintReceiptAtStart());
-        m_appState->attachServices(services(), m_ui, &database(), &socketClient());
+        PaymentStateHooks payments;
+        payments.startWindcaveInit = [this] {
+            windcaveState()->init();
+        };
+        m_appState->attachServices(services(), m_ui, &database(), &socketClient(), {}, std::move(payments));
         QObject::connect(m_appState.get(), &AppState::changed, this, [this] {
             m_orientation.apply(AppState::preferredOrientation(m_appState->orientationAngle()));
         });
@@ -233,7 +237,29 @@ std::optional<QString> AppRoot::storeId() const {
     return m_preferences.getString(QStringLiteral("storeId"));
 }
 WindcaveState *AppRoot::windcaveState() {
-    return lazy(m_windcaveState);
+    if (!m_windcaveState) {
+        WindcaveStateDeps deps;
+        deps.preferences = &m_preferences;
+        deps.ui = &m_ui;
+        deps.services = &services();
+        deps.storeId = [this] {
+            return storeId().value_or(QString());
+        };
+        deps.stationIds = [this] {
+            const std::optional<StoreDetail> &store = appState()->storeDetail();
+            return store && store->windcaveStoreConfig ? store->windcaveStoreConfig->stationIds
+                                                       : QStringList();
+        };
+        deps.reloadStore = [this]() -> QCoro::Task<> {
+            if (const std::optional<QString> id = storeId())
+                co_await appState()->fetchStoreDetail(*id);
+        };
+        deps.printReceipt = [this](QString receipt) {
+            return Print(m_ui, printerState()->snapshot()).printPaymentReceipt(std::move(receipt));
+        };
+        m_windcaveState = std::make_unique<WindcaveState>(std::move(deps));
+    }
+    return m_windcaveState.get();
 }
 LinklyCloudState *AppRoot::linklyCloudState() {
     if (!m_linklyCloudState) {

@@ -51,6 +51,8 @@ const DialogEntry kDialogs[] = {
     {"QrCodePayDialog", "routes/payment/QrCodePayDialog.qml"},
     {"HuepayQrCodePayDialog", "routes/payment/HuepayQrCodePayDialog.qml"},
     {"PyngQrCodePayDialog", "routes/payment/PyngQrCodePayDialog.qml"},
+    {"WindcavePaymentDialog", "components/windcave/WindcavePaymentDialog.qml"},
+    {"WindcaveTransactionRecoveryDialog", "components/windcave/WindcaveTransactionRecoveryDialog.qml"},
     {"LinklyCloudTXDialog", "components/linkly/LinklyCloudTXDialog.qml"},
     {"LinklyResetPairingDialog", "components/linkly/LinklyResetPairingDialog.qml"},
     {"AnzConnectUI", "components/anz/AnzConnectUI.qml"},

@@ -34,6 +34,9 @@ public:
     struct Options {
         QString cardOutcome = QStringLiteral("approve");
         int cardDelayMs = 200;
+        QString walletOutcome = QStringLiteral("paid");      // the demo wallets' answer
+        QString windcaveOutcome = QStringLiteral("approve"); // the demo Windcave station's
+        QString windcaveStation;           // the seeded kiosk is paired with this Windcave station
         QStringList extraKioskEnvironment; // "NAME=value"
         QStringList extraPeerArguments;    // more vornex-demo-peers options
         // The kiosk dials network printers on port 9100 only: printer roads put the demo printers

@@ -367,7 +367,8 @@ void TestDemoBackend::windcaveApprovesAfterPolls() {
              {{u"buttonName"_s, u"B2"_s}, {u"buttonValue"_s, u"CANCEL"_s}});
     for (int i = 1; i < DemoOrderBook::kWindcavePollsToApprove; ++i)
         poll = call(HttpMethod::Get, pollPath);
-    const WindcaveMeta meta = WindcaveMeta::fromJson(JsonReader(poll).child(u"metaData"_s));
+    const WindcaveMeta meta =
+        WindcaveMeta::fromJson(JsonReader(poll).child(u"metaData"_s).child(u"windcaveMeta"_s));
     if (cancel) {
         QCOMPARE(Transaction::fromJson(JsonReader(poll)).status, std::optional(TransactionStatus::CANCELLED));
         return;

@@ -51,6 +51,10 @@ void TestDemoKiosk::kioskOpensHomeAgainstThePeers() {
                                                u"0"_s,
                                                u"--station-port"_s,
                                                u"0"_s,
+                                               u"--huepay-port"_s,
+                                               u"0"_s,
+                                               u"--pyng-port"_s,
+                                               u"0"_s,
                                                u"--receipt-printer"_s,
                                                u"127.0.0.1:0"_s,
                                                u"--kitchen-printer"_s,
@@ -68,11 +72,11 @@ void TestDemoKiosk::kioskOpensHomeAgainstThePeers() {
     QStringList names;
     for (const QString &line : lines)
         names << line.section(u' ', 0, 0);
-    QCOMPARE(names, (QStringList{u"backend"_s, u"document-store"_s, u"card-terminal"_s,
-                                 u"thumbzup-terminal"_s, u"station"_s, u"receipt-printer"_s,
-                                 u"kitchen-printer"_s, u"prints"_s, u"linkly-cloud"_s,
-                                 u"linkly-cloud-account"_s, u"ready"_s}));
-    for (const QString &line : lines.mid(0, 7))
+    QCOMPARE(names,
+             (QStringList{u"backend"_s, u"document-store"_s, u"card-terminal"_s, u"thumbzup-terminal"_s,
+                          u"station"_s, u"receipt-printer"_s, u"kitchen-printer"_s, u"huepay"_s, u"pyng"_s,
+                          u"prints"_s, u"linkly-cloud"_s, u"linkly-cloud-account"_s, u"ready"_s}));
+    for (const QString &line : lines.mid(0, 9))
         QVERIFY2(line.contains(u"127.0.0.1:"_s) && !line.endsWith(u":0"_s), qPrintable(line));
 
     QProcess kiosk;

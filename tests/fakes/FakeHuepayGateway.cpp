@@ -32,6 +32,7 @@ FakeReply FakeHuepayGateway::route(const RecordedRequest &request) {
             return answer(QStringLiteral("SIGN_ERR"), QStringLiteral("signature mismatch"));
         const QString id = QStringLiteral("hp-%1").arg(m_payments.size() + 1);
         m_payments << id;
+        emit paymentCreated();
         return answer(QStringLiteral("00000000"), QStringLiteral("ok"),
                       {{QStringLiteral("transactionId"), id},
                        {QStringLiteral("nextAction"), QJsonObject{{QStringLiteral("url"), payUrlOf(id)}}}});

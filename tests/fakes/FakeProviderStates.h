@@ -25,6 +25,8 @@ public:
 
 class FakeWindcaveState : public WindcaveState {
 public:
+    FakeWindcaveState()
+        : WindcaveState(WindcaveStateDeps{}) {}
     void startTransaction(const QString &transactionId, UiServices *ui) override;
     QStringList started;
 };

@@ -38,6 +38,7 @@ FakeReply FakePyngGateway::route(const RecordedRequest &request) {
                 400);
         const QString id = QStringLiteral("pi_%1").arg(m_intents.size() + 1);
         m_intents << id;
+        emit paymentCreated();
         return FakeReply::json(
             {{QStringLiteral("data"), QJsonObject{{QStringLiteral("paymentIntentId"), id},
                                                   {QStringLiteral("qrCode"), qrImageBase64()}}}},

@@ -4,8 +4,8 @@
 #include <QMetaEnum>
 #include <QTimer>
 
-bool FakeWalletPeer::start() {
-    m_port = listen(QHostAddress::LocalHost, 0);
+bool FakeWalletPeer::start(quint16 port) {
+    m_port = listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
 
@@ -47,16 +47,20 @@ bool FakeWalletPeer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     for (const auto &[name, value] : request.headers())
         rec.headers.insert(name.toLower(), value);
     rec.body = request.body();
-    m_requests << rec;
+    if (m_recording)
+        m_requests << rec;
 
     const FakeReply reply = route(rec);
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     const auto answer = [responder, reply] {
         responder->write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
     };
-    if (reply.never)
+    if (reply.never) {
+        // Held open, at most a few: older ones are let go unanswered.
         m_unanswered << responder;
-    else if (reply.delayMs > 0)
+        while (m_unanswered.size() > 16)
+            m_unanswered.removeFirst();
+    } else if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, answer);
     else
         answer();

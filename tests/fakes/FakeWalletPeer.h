@@ -24,7 +24,8 @@ class FakeWalletPeer : public QAbstractHttpServer {
 public:
     using QAbstractHttpServer::QAbstractHttpServer;
 
-    bool start();
+    // 127.0.0.1 on `port` (0: an ephemeral one).
+    bool start(quint16 port = 0);
     [[nodiscard]] QString baseUrl() const;
     [[nodiscard]] const QList<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QString &path) const;
@@ -38,6 +39,12 @@ public:
         m_pending = pendingAnswers;
     }
     int lateMs = 200;
+    // A long-running peer keeps no log of requests.
+    void setRecording(bool on) { m_recording = on; }
+
+signals:
+    // A payment (or intent) was made; scripts may start over for it.
+    void paymentCreated();
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) final;
@@ -49,6 +56,7 @@ protected:
 
 private:
     quint16 m_port = 0;
+    bool m_recording = true;
     QList<RecordedRequest> m_requests;
     QList<std::shared_ptr<QHttpServerResponder>> m_unanswered;
     WalletOutcome m_outcome = WalletOutcome::Paid;

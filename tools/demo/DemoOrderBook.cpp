@@ -251,6 +251,8 @@ std::variant<QJsonObject, QString> DemoOrderBook::createTransaction(const QJsonO
                                  {QStringLiteral("B1"), QString()},
                                  {QStringLiteral("B2"), QStringLiteral("CANCEL")},
                                  {QStringLiteral("TxnType"), QStringLiteral("Purchase")}});
+    } else if (m_directWallets && (method == QLatin1String("HUEPAY") || method == QLatin1String("PYNG"))) {
+        // The kiosk asks the wallet for the code itself.
     } else if (method == QLatin1String("HUEPAY")) {
         reply.insert(QStringLiteral("nextAction"), QJsonObject{{QStringLiteral("url"), payUrl}});
         reply.insert(QStringLiteral("payUrl"), payUrl);
@@ -306,13 +308,21 @@ std::optional<QJsonObject> DemoOrderBook::pollTransaction(const QString &transac
                            {QStringLiteral("B1"), QString()},
                            {QStringLiteral("B2"), QStringLiteral("CANCEL")},
                            {QStringLiteral("TxnType"), QStringLiteral("Purchase")}};
+    } else if (m_windcaveDeclines && text(txn.json, "method") == QLatin1String("WINDCAVE")) {
+        txn.json.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
+        meta = QJsonObject{
+            {QStringLiteral("DL1"), QStringLiteral("DECLINED")},
+            {QStringLiteral("Complete"), 1},
+            {QStringLiteral("Rcpt"), QStringLiteral("PURCHASE\nCARD ****4242\nDECLINED 51\n")},
+            {QStringLiteral("Result"), QJsonObject{{QStringLiteral("RT"), QStringLiteral("DECLINED")}}},
+            {QStringLiteral("TxnStatusId"), 7}};
     } else {
         if (status == QLatin1String("INITIATED"))
             (void)approve(transactionId);
         meta = stationReceipt(m_restaurant.storeName(), amount);
     }
     QJsonObject reply = txn.json;
-    reply.insert(QStringLiteral("metaData"), meta);
+    reply.insert(QStringLiteral("metaData"), QJsonObject{{QStringLiteral("windcaveMeta"), meta}});
     return reply;
 }
 

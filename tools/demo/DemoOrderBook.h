@@ -41,6 +41,11 @@ public:
 
     static constexpr int kWindcavePollsToApprove = 3;
 
+    // The kiosk makes HuePay and Pyng payments at the wallets itself: no wallet payload here.
+    void setDirectWallets(bool direct) { m_directWallets = direct; }
+    // The demo station declines Windcave payments instead of approving them.
+    void setWindcaveDeclines(bool declines) { m_windcaveDeclines = declines; }
+
 private:
     struct Txn {
         QJsonObject json;
@@ -54,6 +59,8 @@ private:
     const DemoRestaurant &m_restaurant;
     Clock m_clock;
     int m_nextNumber = 1;
+    bool m_directWallets = false;
+    bool m_windcaveDeclines = false;
     QList<QString> m_orderIds;
     QHash<QString, QJsonObject> m_orders;
     QHash<QString, Txn> m_transactions;

@@ -67,4 +67,12 @@ bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, cons
     return QFile::exists(appSupport + QStringLiteral("/secrets.json"));
 }
 
+bool pairWindcave(const QString &appSupport, const QString &stationId) {
+    Preferences prefs(appSupport + QStringLiteral("/preferences.json"));
+    prefs.load();
+    prefs.setString(QStringLiteral("windcaveStationId"), stationId);
+    prefs.setBool(QStringLiteral("windcavePaired"), true);
+    return prefs.flush();
+}
+
 } // namespace DemoSeed

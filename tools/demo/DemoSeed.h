@@ -12,4 +12,6 @@ namespace DemoSeed {
 // written. With `anzTerminal` the kiosk's card provider is "ANZ" and the card tile pays by ANZ.
 bool seedKiosk(const QString &appSupport, const DemoRestaurant &restaurant, const QString &receiptPrinter,
                const QString &kitchenPrinter, bool anzTerminal = false);
+// Marks Windcave paired at `stationId` in a seeded folder, as staff would on the EFTPOS settings page.
+bool pairWindcave(const QString &appSupport, const QString &stationId);
 } // namespace DemoSeed

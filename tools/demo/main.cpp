@@ -2,13 +2,14 @@
 // document store, all on loopback addresses, until SIGINT or SIGTERM. With --commands, lines on
 // standard input take the backend down and back up and break the station link (DemoControl).
 #include "DemoBackend.h"
-#include "DemoLinklyCloud.h"
 #include "DemoControl.h"
+#include "DemoLinklyCloud.h"
 #include "DemoPrinter.h"
 #include "DemoSeed.h"
 #include "DemoStation.h"
 #include "DemoTerminal.h"
 #include "DemoThumbzup.h"
+#include "DemoWallets.h"
 #include "FakeDocumentStoreRest.h"
 
 #include <QCommandLineParser>
@@ -94,6 +95,13 @@ int main(int argc, char *argv[]) {
     option("thumbzup-port", "Thumbzup terminal port on 127.0.0.1 (0: any)", QStringLiteral("8080"));
     option("card-provider", "the seeded kiosk's card provider: none or THUMBZUP", QStringLiteral("none"));
     option("station-port", "station port on 127.0.0.1 (0: any)", QStringLiteral("7000"));
+    option("huepay-port", "HuePay gateway port on 127.0.0.1 (0: any)", QStringLiteral("18084"));
+    option("pyng-port", "Pyng checkout port on 127.0.0.1 (0: any)", QStringLiteral("18085"));
+    option("wallet-outcome", "paid, declined, expired, late or never", QStringLiteral("paid"));
+    option("wallet-pending", "pending answers before the wallet outcome", QStringLiteral("2"));
+    option("wallets", "direct (the kiosk pays at the wallets) or backend (the backend gives the code)",
+           QStringLiteral("direct"));
+    option("windcave-outcome", "approve or decline", QStringLiteral("approve"));
     option("receipt-printer", "receipt printer address:port", QStringLiteral("127.0.0.2:9100"));
     option("kitchen-printer", "kitchen printer address:port", QStringLiteral("127.0.0.3:9100"));
     option("prints", "folder the printers file their documents in",
@@ -105,6 +113,7 @@ int main(int argc, char *argv[]) {
                                                   "\"station drop-next-order\") from standard input")));
     option("station-log", "append each message the station takes to this file", QString());
     option("request-log", "append each request the backend takes to this file", QString());
+    option("seed-windcave", "pair the seeded kiosk with this Windcave station id", QString());
     option("write-config", "write a kiosk installation config pointing at these peers to this file",
            QString());
     option("anz-simulator",
@@ -123,6 +132,14 @@ int main(int argc, char *argv[]) {
     }
     const DemoRestaurant &shop = backend.restaurant();
     backend.setRequestLog(p.value(QStringLiteral("request-log")));
+    const QString wallets = p.value(QStringLiteral("wallets"));
+    if (wallets != QLatin1String("direct") && wallets != QLatin1String("backend"))
+        fail(QStringLiteral("--wallets is direct or backend"));
+    backend.orders().setDirectWallets(wallets == QLatin1String("direct"));
+    const QString windcave = p.value(QStringLiteral("windcave-outcome"));
+    if (windcave != QLatin1String("approve") && windcave != QLatin1String("decline"))
+        fail(QStringLiteral("--windcave-outcome is approve or decline"));
+    backend.orders().setWindcaveDeclines(windcave == QLatin1String("decline"));
 
     const QString projectId = QStringLiteral("vornex-demo");
     const QString apiKey = QStringLiteral("demo-document-store-key");
@@ -179,6 +196,18 @@ int main(int argc, char *argv[]) {
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the station")
                  .arg(p.value(QStringLiteral("station-port"))));
 
+    WalletOutcome walletOutcome = WalletOutcome::Paid;
+    if (!DemoWallets::outcomeFromName(p.value(QStringLiteral("wallet-outcome")), walletOutcome))
+        fail(QStringLiteral("--wallet-outcome is paid, declined, expired, late or never"));
+    bool pendingOk = false;
+    const int pending = p.value(QStringLiteral("wallet-pending")).toInt(&pendingOk);
+    if (!pendingOk || pending < 0 || pending > 1000)
+        fail(QStringLiteral("--wallet-pending wants a count from 0 to 1000"));
+    DemoWallets walletPeers(shop.profile(), walletOutcome, pending);
+    if (!walletPeers.start(portOption(p, "huepay-port"), portOption(p, "pyng-port")))
+        fail(QStringLiteral("cannot listen on 127.0.0.1:%1 and :%2 for the wallets")
+                 .arg(p.value(QStringLiteral("huepay-port")), p.value(QStringLiteral("pyng-port"))));
+
     const QString prints = QDir(p.value(QStringLiteral("prints"))).absolutePath();
     const Endpoint receiptAt = endpoint(p.value(QStringLiteral("receipt-printer")), "receipt-printer");
     const Endpoint kitchenAt = endpoint(p.value(QStringLiteral("kitchen-printer")), "kitchen-printer");
@@ -197,6 +226,9 @@ int main(int argc, char *argv[]) {
             fail(QStringLiteral("cannot prepare the kiosk folder ") + seed);
         if (provider == QLatin1String("THUMBZUP") && !DemoThumbzup::seedKiosk(seed))
             fail(QStringLiteral("cannot give the kiosk folder its Thumbzup terminal ") + seed);
+        if (const QString station = p.value(QStringLiteral("seed-windcave"));
+            !station.isEmpty() && !DemoSeed::pairWindcave(seed, station))
+            fail(QStringLiteral("cannot pair the kiosk folder with Windcave ") + seed);
     }
     if (const QString configPath = p.value(QStringLiteral("write-config")); !configPath.isEmpty()) {
         QJsonObject config{{QStringLiteral("APIRUI"), backend.baseUrl()},
@@ -205,6 +237,11 @@ int main(int argc, char *argv[]) {
                            {QStringLiteral("FIRESTORE_BASE_URL"), documents.baseUrl()},
                            {QStringLiteral("FIRESTORE_PROJECT_ID"), projectId},
                            {QStringLiteral("FIRESTORE_API_KEY"), apiKey},
+                           {QStringLiteral("HUEPAY_GATEWAY_URL"), walletPeers.huepayUrl()},
+                           {QStringLiteral("HUEPAY_NOTIFICATION_URL"),
+                            backend.baseUrl() + QStringLiteral("/huepay/callback")},
+                           {QStringLiteral("PYNG_BASE_URL"), walletPeers.pyngUrl()},
+                           {QStringLiteral("PYNG_SANDBOX_BASE_URL"), walletPeers.pyngUrl()},
                            {QStringLiteral("LINKLYCLOUD_AUTH_URL"), linkly.cloud().authBaseUrl()},
                            {QStringLiteral("LINKLYCLOUD_REST_URL"), linkly.cloud().restBaseUrl()},
                            {QStringLiteral("LINKLYCLOUD_AUTH_SANDBOX_URL"), linkly.cloud().authBaseUrl()},
@@ -234,6 +271,8 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("station 127.0.0.1:%1").arg(station.port()));
     say(QStringLiteral("receipt-printer %1:%2").arg(receipt.address()).arg(receipt.port()));
     say(QStringLiteral("kitchen-printer %1:%2").arg(kitchen.address()).arg(kitchen.port()));
+    say(QStringLiteral("huepay %1").arg(walletPeers.huepayUrl()));
+    say(QStringLiteral("pyng %1").arg(walletPeers.pyngUrl()));
     say(QStringLiteral("prints %1").arg(prints));
     say(QStringLiteral("linkly-cloud %1").arg(linkly.baseUrl()));
     // The demo PIN pad's account, for staff to type on the EFTPOS settings page.

@@ -14,6 +14,7 @@ Rectangle {
         id: cartState
         app: AppState
         cart: CartState
+        windcavePaired: WindcaveState.paired
     }
     Component.onCompleted: {
         cartState.start()
