@@ -30,7 +30,8 @@ void fillCart(KioskDriver &kiosk) {
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() > 1, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
     ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:4"_s), "tap Zha Jiang Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
+              "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
         ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
     ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
@@ -74,7 +75,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // Paired with Windcave, the card tile pays by Windcave.
-        ROAD_STEP(kiosk, kiosk.tap(u"cart.tile:0"_s), "Windcave tile");
+        ROAD_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(0)), "Windcave tile");
         ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:WindcavePaymentDialog"_s, 10000), "Windcave dialog");
         ROAD_STEP(kiosk, kiosk.waitFor(u"windcaveResponse.b2"_s, 10000), "station display with CANCEL");
         ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 30000), "/order_complete");
@@ -89,16 +90,14 @@ private slots:
     // A QR wallet paid at the wallet itself (the kiosk made the payment there): the code shows, the
     // wallet answers pending twice and then paid, and the order completes.
     void walletPaysTheOrder_data() {
-        QTest::addColumn<QString>("tile");
+        QTest::addColumn<int>("tile"); // its place among the payment tiles
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("code");
-        QTest::newRow("huepay") << u"cart.tile:1"_s << u"dialog:HuepayQrCodePayDialog"_s
-                                << u"huepayQrCodePay.qr"_s;
-        QTest::newRow("pyng") << u"cart.tile:2"_s << u"dialog:PyngQrCodePayDialog"_s
-                              << u"pyngQrCodePay.image"_s;
+        QTest::newRow("huepay") << 1 << u"dialog:HuepayQrCodePayDialog"_s << u"huepayQrCodePay.qr"_s;
+        QTest::newRow("pyng") << 2 << u"dialog:PyngQrCodePayDialog"_s << u"pyngQrCodePay.image"_s;
     }
     void walletPaysTheOrder() {
-        QFETCH(QString, tile);
+        QFETCH(int, tile);
         QFETCH(QString, dialog);
         QFETCH(QString, code);
         KioskDriver kiosk(QString::fromLatin1(QTest::currentDataTag()));
@@ -106,7 +105,7 @@ private slots:
         fillCart(kiosk);
         if (QTest::currentTestFailed())
             return;
-        ROAD_STEP(kiosk, kiosk.tap(tile), "wallet tile");
+        ROAD_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(tile)), "wallet tile");
         ROAD_STEP(kiosk, kiosk.waitFor(dialog, 10000), "wallet dialog");
         ROAD_STEP(kiosk, kiosk.waitFor(code), "QR code shown");
         ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 30000), "/order_complete");
