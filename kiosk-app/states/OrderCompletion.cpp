@@ -95,45 +95,59 @@ QCoro::Task<> OrderCompletion::handleSpiOrderPay(QString transactionId, PaymentM
         const bool isOffline = m_context.offline();
         QDateTime finishedAt = m_context.now();
         const RequestOptions noOptions;
+        // Whatever the backend answers now, the terminal has taken the money: an error answer
+        // keeps the order paid here and queues the payment for the backend, so the customer is
+        // never sent back to pay again.
+        bool queueForBackend = isOffline;
         if (!isOffline) {
-            const QString store = m_context.storeId();
-            std::optional<QString> callback;
-            RequestOptions approve;
-            approve.params = {{QStringLiteral("action"), QStringLiteral("APPROVE")}};
-            OrderedJson receiptBody = OrderedJson::object();
-            receiptBody.insert(QStringLiteral("customerReceipt"), receipt);
-            if (method == PaymentMethod::ASSEMBLYPAYMENT) {
-                callback = QStringLiteral("assemblyPayment");
-                approve.payload = receiptBody.toJson();
-            } else if (method == PaymentMethod::LINKLYCLOUD) {
-                callback = QStringLiteral("linkly");
-                if (receipt)
+            try {
+                const QString store = m_context.storeId();
+                std::optional<QString> callback;
+                RequestOptions approve;
+                approve.params = {{QStringLiteral("action"), QStringLiteral("APPROVE")}};
+                OrderedJson receiptBody = OrderedJson::object();
+                receiptBody.insert(QStringLiteral("customerReceipt"), receipt);
+                if (method == PaymentMethod::ASSEMBLYPAYMENT) {
+                    callback = QStringLiteral("assemblyPayment");
                     approve.payload = receiptBody.toJson();
-            } else if (anz) {
-                callback = QStringLiteral("anzpos");
-            }
-            if (callback) {
-                const QString path = Services::path({QStringLiteral("store"), QStringLiteral("v1"),
-                                                     QStringLiteral("transaction"), transactionId, *callback,
-                                                     QStringLiteral("callback")});
-                co_await requestUntilAnswered(HttpMethod::Put, path, approve);
+                } else if (method == PaymentMethod::LINKLYCLOUD) {
+                    callback = QStringLiteral("linkly");
+                    if (receipt)
+                        approve.payload = receiptBody.toJson();
+                } else if (anz) {
+                    callback = QStringLiteral("anzpos");
+                }
+                if (callback) {
+                    const QString path = Services::path({QStringLiteral("store"), QStringLiteral("v1"),
+                                                         QStringLiteral("transaction"), transactionId,
+                                                         *callback, QStringLiteral("callback")});
+                    co_await requestUntilAnswered(HttpMethod::Put, path, approve);
+                    if (!self)
+                        co_return;
+                    finishedAt = m_context.now();
+                }
+                const QString orderPath = Services::path(
+                    {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("order"), uuid});
+                const QByteArray reply = co_await requestUntilAnswered(HttpMethod::Get, orderPath, noOptions);
                 if (!self)
                     co_return;
-                finishedAt = m_context.now();
+                Order::fromApiJson(JsonReader::parse(reply, QStringLiteral("order")));
+            } catch (const ApiError &e) {
+                qCCritical(lcCart).noquote()
+                    << "The backend did not take the approved payment of " + uuid + ": " + cart::errorText(e);
+                queueForBackend = true;
+            } catch (const JsonReadError &e) {
+                qCCritical(lcCart).noquote() << "The backend's order after the approved payment of " + uuid +
+                                                    " is unreadable: " + cart::errorText(e);
+                queueForBackend = true;
             }
-            const QString orderPath = Services::path(
-                {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("order"), uuid});
-            const QByteArray reply = co_await requestUntilAnswered(HttpMethod::Get, orderPath, noOptions);
-            if (!self)
-                co_return;
-            Order::fromApiJson(JsonReader::parse(reply, QStringLiteral("order")));
         }
         OrdersCompanion paidRow;
         paidRow.paymentStatus = PaymentStatus::PAID;
         AppDatabase &db = m_context.database();
         const Order paid = db.transaction([&] {
-            db.completeTransaction(transactionId, finishedAt, receipt, isOffline);
-            return db.updateOrder(paidRow, uuid, isOffline);
+            db.completeTransaction(transactionId, finishedAt, receipt, queueForBackend);
+            return db.updateOrder(paidRow, uuid, queueForBackend);
         });
         m_context.ui.hideLoading();
         if (m_context.appState().autoPrintReceipt()) {

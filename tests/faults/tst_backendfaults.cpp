@@ -102,11 +102,6 @@ void TestBackendFaults::cardOrder() {
     // The paid order is shown and kept, once, with one successful transaction.
     const RouteInfo *top = rig.ui.navigator().top();
     QVERIFY(top);
-    // Known fault: an error answer after the terminal approved ends the completion with that error
-    // raised again, so the charged order is neither paid here nor completed for the customer.
-    if ((step == Step::Callback || step == Step::ReadOrder) && !fault.never && !fault.drop)
-        QEXPECT_FAIL("", "an error answer after an approved card payment leaves the charged order unpaid",
-                     Abort);
     QVERIFY2(top->name == CartState::kOrderCompleteRoute,
              qPrintable(
                  QStringLiteral("on %1 after an approved payment; failure: %2").arg(top->name, payFailure)));

@@ -55,7 +55,7 @@ private slots:
     void offlineCardCompletionQueuesTwoJobs();
     void qrCompletion_data();
     void qrCompletion();
-    void failureBeforePaidChangesNothing();
+    void backendErrorAfterApprovalKeepsThePaidOrder();
     void silenceIsAskedAgainAnErrorIsNot();
     void afterPaidFailuresStillComplete_data();
     void afterPaidFailuresStillComplete();
@@ -200,20 +200,20 @@ void TestCompletion::qrCompletion() {
     QVERIFY(!rig.cart->order());
 }
 
-void TestCompletion::failureBeforePaidChangesNothing() {
+// The terminal has taken the money: an error answer from the backend keeps the order paid here,
+// queues the payment for the backend and ends on the completed order, so nobody pays twice.
+void TestCompletion::backendErrorAfterApprovalKeepsThePaidOrder() {
     OrderingRig rig;
     reachDialog(rig, PaymentMethod::ASSEMBLYPAYMENT, QStringLiteral("EftposPaymentConfirmDialog"));
     rig.backend.on("GET", kOrderGet, FakeReply::json({{"reason", "gone"}}, 500));
     rig.ui.showLoading();
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("EFTPOS payment completion failed"));
-    QVERIFY_THROWS_EXCEPTION(
-        ApiError, runTask(rig.cart->handleSpiOrderPay(kBackendTx, PaymentMethod::ASSEMBLYPAYMENT, {})));
-    QCOMPARE(rig.transactions(kBackendOrder).first().status, std::optional(TransactionStatus::INITIATED));
-    QCOMPARE(rig.db.getOrderById(kBackendOrder)->paymentStatus, PaymentStatus::UNPAID);
-    QVERIFY(rig.cart->order());
-    QVERIFY(!completedOrder(rig));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("did not take the approved payment"));
+    runTask(rig.cart->handleSpiOrderPay(kBackendTx, PaymentMethod::ASSEMBLYPAYMENT, {}));
+    QCOMPARE(rig.transactions(kBackendOrder).first().status, std::optional(TransactionStatus::SUCCEEDED));
+    QCOMPARE(rig.db.getOrderById(kBackendOrder)->paymentStatus, PaymentStatus::PAID);
+    QVERIFY(!rig.db.getPendingSyncJobs().isEmpty());
+    QVERIFY(completedOrder(rig));
     QVERIFY(!rig.ui.loading);
-    QVERIFY(rig.printLog->printed.isEmpty());
 }
 
 void TestCompletion::silenceIsAskedAgainAnErrorIsNot() {
@@ -230,10 +230,11 @@ void TestCompletion::silenceIsAskedAgainAnErrorIsNot() {
     reachDialog(other, PaymentMethod::ANZPOS, QStringLiteral("AnzTransactionDialog"));
     other.backend.on("PUT", callbackPath(QStringLiteral("anzpos")),
                      FakeReply::json({{"reason", "declined"}}, 400));
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("ANZ payment completion failed: declined"));
-    QVERIFY_THROWS_EXCEPTION(ApiError, runTask(other.cart->handleAnzPay(kBackendTx, std::nullopt)));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("did not take the approved payment.*declined"));
+    runTask(other.cart->handleAnzPay(kBackendTx, std::nullopt));
     QCOMPARE(other.requests("PUT", callbackPath(QStringLiteral("anzpos"))).size(), 1);
-    QCOMPARE(other.db.getOrderById(kBackendOrder)->paymentStatus, PaymentStatus::UNPAID);
+    QCOMPARE(other.db.getOrderById(kBackendOrder)->paymentStatus, PaymentStatus::PAID);
+    QVERIFY(!other.db.getPendingSyncJobs().isEmpty());
 }
 
 void TestCompletion::afterPaidFailuresStillComplete_data() {
