@@ -1,6 +1,8 @@
 #include "ChannelCall.h"
 
+#include "ChannelValue.h"
 #include "PayspiErrors.h"
+#include "PayspiLogging.h"
 
 #include <QCoroSignal>
 #include <QObject>
@@ -53,6 +55,30 @@ QCoro::Task<EncodableValue> invokeChannel(embedder::MethodChannel &channel, std:
         break;
     }
     throw PayspiNotImplemented(QString::fromStdString(method));
+}
+
+void installCallHandler(embedder::MethodChannel &channel, QObject *context, PayspiMethodCallHandler handler) {
+    if (!handler) {
+        channel.setMethodCallHandler({});
+        return;
+    }
+    auto shared = std::make_shared<PayspiMethodCallHandler>(std::move(handler));
+    channel.setMethodCallHandler([context, shared](const embedder::MethodCall &call,
+                                                   std::unique_ptr<embedder::MethodResult> r) {
+        std::shared_ptr<embedder::MethodResult> result(std::move(r));
+        QMetaObject::invokeMethod(
+            context,
+            [shared, result, method = call.method(), arguments = call.arguments()] {
+                try {
+                    const QVariant value = (*shared)(QString::fromStdString(method), toVariant(arguments));
+                    result->success(toEncodable(value));
+                } catch (const std::exception &e) {
+                    qCWarning(lcPayspi) << "handler failed for" << method.c_str() << ":" << e.what();
+                    result->error("handler-failed", e.what());
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace payspi

@@ -125,29 +125,7 @@ QCoro::Task<> SpiMethodChannel::cancelTransaction() {
 }
 
 void SpiMethodChannel::handleMethodCall(PayspiMethodCallHandler handler) {
-    if (!handler) {
-        m_channel->setMethodCallHandler({});
-        return;
-    }
-    // Replies resume their callers through the event queue; events take the same queue so the app
-    // sees a call's reply before the events its flow sends after it.
-    auto shared = std::make_shared<PayspiMethodCallHandler>(std::move(handler));
-    m_channel->setMethodCallHandler([this, shared](const embedder::MethodCall &call,
-                                                   std::unique_ptr<embedder::MethodResult> r) {
-        std::shared_ptr<embedder::MethodResult> result(std::move(r));
-        QMetaObject::invokeMethod(
-            this,
-            [shared, result, method = call.method(), arguments = call.arguments()] {
-                try {
-                    const QVariant value = (*shared)(QString::fromStdString(method), toVariant(arguments));
-                    result->success(toEncodable(value));
-                } catch (const std::exception &e) {
-                    qCWarning(lcPayspi) << "event handler failed for" << method.c_str() << ":" << e.what();
-                    result->error("handler-failed", e.what());
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    installCallHandler(*m_channel, this, std::move(handler));
 }
 
 } // namespace payspi

@@ -124,27 +124,7 @@ QCoro::Task<> TimApiMethodChannel::cancelTransaction() {
 }
 
 void TimApiMethodChannel::handleMethodCall(PayspiMethodCallHandler handler) {
-    if (!handler) {
-        m_channel->setMethodCallHandler({});
-        return;
-    }
-    auto shared = std::make_shared<PayspiMethodCallHandler>(std::move(handler));
-    m_channel->setMethodCallHandler([this, shared](const embedder::MethodCall &call,
-                                                   std::unique_ptr<embedder::MethodResult> r) {
-        std::shared_ptr<embedder::MethodResult> result(std::move(r));
-        QMetaObject::invokeMethod(
-            this,
-            [shared, result, method = call.method(), arguments = call.arguments()] {
-                try {
-                    const QVariant value = (*shared)(QString::fromStdString(method), toVariant(arguments));
-                    result->success(toEncodable(value));
-                } catch (const std::exception &e) {
-                    qCWarning(lcPayspi) << "TIM API handler failed for" << method.c_str() << ":" << e.what();
-                    result->error("handler-failed", e.what());
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    installCallHandler(*m_channel, this, std::move(handler));
 }
 
 QCoro::Task<QString> TimApiMethodChannel::getTerminalStatus() {

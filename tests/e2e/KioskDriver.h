@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -153,3 +154,15 @@ private:
 };
 
 } // namespace e2e
+
+// Checks one step of a road: on failure the message names the step and where the screen is.
+#define ROAD_STEP(driver, ok, step)                                                                          \
+    do {                                                                                                     \
+        const bool stepOk_ = (ok);                                                                           \
+        const QString shotPath_ = (driver).shot(step);                                                       \
+        if (!stepOk_)                                                                                        \
+            QFAIL(qPrintable(                                                                                \
+                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
+                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
+                    (driver).kioskLog().right(1500))));                                                      \
+    } while (false)

@@ -10,18 +10,7 @@
 using namespace Qt::StringLiterals;
 using e2e::KioskDriver;
 
-namespace {
-#define ANZ_STEP(driver, ok, step)                                                                           \
-    do {                                                                                                     \
-        const bool stepOk_ = (ok);                                                                           \
-        const QString shotPath_ = (driver).shot(step);                                                       \
-        if (!stepOk_)                                                                                        \
-            QFAIL(qPrintable(                                                                                \
-                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
-                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
-                    (driver).kioskLog().right(1500))));                                                      \
-    } while (false)
-} // namespace
+namespace {} // namespace
 
 class TestAnzRoad : public QObject {
     Q_OBJECT
@@ -35,32 +24,32 @@ void TestAnzRoad::takeAwayPaidByAnz() {
     options.anzSimulator = u"pairing=ok,purchase=approved,delayMs=300,surcharge=20"_s;
     options.printersOn9100 = true;
     QVERIFY2(kiosk.start(options), qPrintable(kiosk.why()));
-    ANZ_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
     // The start-up pairing shows its progress until staff close it.
-    ANZ_STEP(kiosk, kiosk.waitFor(u"anzConnect.status:activated"_s, 20000), "paired at start-up");
-    ANZ_STEP(kiosk, kiosk.tap(u"anzConnect.close"_s), "close the pairing progress");
-    ANZ_STEP(kiosk, kiosk.waitGone(u"dialog:AnzConnectUI"_s), "pairing progress closed");
-    ANZ_STEP(kiosk, kiosk.waitFor(u"home.takeAway"_s, 20000), "home");
-    ANZ_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    ANZ_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"anzConnect.status:activated"_s, 20000), "paired at start-up");
+    ROAD_STEP(kiosk, kiosk.tap(u"anzConnect.close"_s), "close the pairing progress");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:AnzConnectUI"_s), "pairing progress closed");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"home.takeAway"_s, 20000), "home");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    ANZ_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ANZ_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s)),
-             "tap Zha Jiang Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s)),
+              "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
-        ANZ_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    ANZ_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    ANZ_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    ANZ_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
     if (kiosk.find(u"cart.firstName"_s)) {
-        ANZ_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
-        ANZ_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
+        ROAD_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
+        ROAD_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
     }
     // Tiles are named by their method; the card tile's (ANZPOS or ASSEMBLYPAYMENT) sorts first.
-    ANZ_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(0)), "card tile");
-    ANZ_STEP(kiosk, kiosk.waitFor(u"dialog:AnzTransactionDialog"_s, 15000), "ANZ charge dialog");
-    ANZ_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 20000), "/order_complete");
+    ROAD_STEP(kiosk, kiosk.tap(kiosk.names(u"cart.tile:"_s).value(0)), "card tile");
+    ROAD_STEP(kiosk, kiosk.waitFor(u"dialog:AnzTransactionDialog"_s, 15000), "ANZ charge dialog");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 20000), "/order_complete");
     const QJsonArray orders = kiosk.backendOrders();
     QCOMPARE(orders.size(), 1);
     QCOMPARE(orders.first().toObject()[u"amount"].toInteger(), 1590);

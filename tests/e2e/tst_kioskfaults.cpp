@@ -26,32 +26,21 @@ const QString kDocumentStoreKey = u"demo-document-store-key"_s;
 const QString kTerminalEncKey = u"enc-7QXJ2W9PLM4R-terminal"_s;
 const QString kTerminalHmacKey = u"hmac-K3VZ8N6TDY1B-terminal"_s;
 
-#define STEP(driver, ok, step)                                                                               \
-    do {                                                                                                     \
-        const bool stepOk_ = (ok);                                                                           \
-        const QString shotPath_ = (driver).shot(step);                                                       \
-        if (!stepOk_)                                                                                        \
-            QFAIL(qPrintable(                                                                                \
-                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
-                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
-                    (driver).kioskLog().right(1500))));                                                      \
-    } while (false)
-
 // A Zha Jiang Noodles order ($15.90) placed through the wallet tile; the wallet's code shows.
 void placeWalletOrder(KioskDriver &kiosk) {
-    STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
-    STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
-        STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"CHINAPAY"_s)), "wallet tile");
+        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"CHINAPAY"_s)), "wallet tile");
 }
 
 // The customer's phone pays the code the kiosk shows.
@@ -120,13 +109,13 @@ void TestKioskFaults::killedAtEachStepOfAPaidOrder() {
     case KillAt::Synced:
         QVERIFY(payTheShownCode(kiosk));
         paid = true;
-        STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
+        ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
         break;
     }
     QVERIFY(kiosk.killKiosk());
     const QStringList before = kiosk.backendRequests();
     QVERIFY2(kiosk.restartKiosk(), qPrintable(kiosk.why()));
-    STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home after the restart");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home after the restart");
     // Whatever the restarted kiosk would send again, it sends soon after its start.
     [[maybe_unused]] const bool busy =
         QTest::qWaitFor([&] { return kiosk.backendRequests().size() > before.size() + 20; }, 3000);
@@ -181,7 +170,7 @@ void TestKioskFaults::noSecretInAnyLogOrFile() {
     if (QTest::currentTestFailed())
         return;
     QVERIFY(payTheShownCode(kiosk));
-    STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
     QVERIFY(QTest::qWaitFor([&] { return !kiosk.printed(u"receipt"_s).isEmpty(); }, 8000));
     kiosk.stop();
 

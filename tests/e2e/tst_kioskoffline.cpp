@@ -14,17 +14,6 @@ namespace {
 
 const QString kZhaJiang = u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s;
 
-#define STEP(driver, ok, step)                                                                               \
-    do {                                                                                                     \
-        const bool stepOk_ = (ok);                                                                           \
-        const QString shotPath_ = (driver).shot(step);                                                       \
-        if (!stepOk_)                                                                                        \
-            QFAIL(qPrintable(                                                                                \
-                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
-                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
-                    (driver).kioskLog().right(1500))));                                                      \
-    } while (false)
-
 // Taps the card tile until the terminal, paired a moment after the home screen, takes the sale.
 bool startCardSale(KioskDriver &kiosk) {
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -39,21 +28,21 @@ bool startCardSale(KioskDriver &kiosk) {
 
 // One take-away Zha Jiang Noodles paid by card, back to the home screen.
 void cardOrder(KioskDriver &kiosk) {
-    STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
-    STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
     const QStringList rail = kiosk.names(u"menu.category:"_s);
     QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
+    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
     if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
-        STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
-    STEP(kiosk, startCardSale(kiosk), "card sale at the terminal");
-    STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
-    STEP(kiosk, kiosk.tap(u"orderComplete.back"_s), "done");
+        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
+    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    ROAD_STEP(kiosk, startCardSale(kiosk), "card sale at the terminal");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
+    ROAD_STEP(kiosk, kiosk.tap(u"orderComplete.back"_s), "done");
 }
 
 // The order uuid each offline order request carried, in the order they came.
@@ -94,12 +83,12 @@ void TestKioskOffline::ordersReachTheBackendOnceInOrder() {
             QSKIP(qPrintable(u"the card terminal's port is taken on this machine: "_s + kiosk.why()));
         QFAIL(qPrintable(kiosk.why()));
     }
-    STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
     // The menu loads on its first showing, while the line is still up.
-    STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "first look at the menu");
-    STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
+    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "first look at the menu");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
     QVERIFY(QTest::qWaitFor([&] { return kiosk.names(u"menu.category:"_s).size() == 6; }, 8000));
-    STEP(kiosk, kiosk.tap(u"menu.back"_s), "back home");
+    ROAD_STEP(kiosk, kiosk.tap(u"menu.back"_s), "back home");
     QVERIFY(kiosk.backendDown());
     const qsizetype reachedBefore = kiosk.backendRequests().size();
     for (int i = 0; i < 3; ++i) {
@@ -164,7 +153,7 @@ void TestKioskOffline::localModeOrdersReachTheStation() {
         }
         return uuids;
     };
-    STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
+    ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000), "/home");
     QVERIFY2(QTest::qWaitFor([&] { return kiosk.stationMessages().join(u'\n').contains(u"device_info"_s); },
                              10000),
              qPrintable(u"the kiosk never reached the station: "_s + kiosk.stationMessages().join(u", "_s)));

@@ -30,18 +30,6 @@ namespace {
 const QString kWontonSoup = u"be917f7f-34a0-5640-8e94-ebc1b1041531"_s;
 const QString kZhaJiang = u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s;
 
-// Checks one step of a road: on failure the message names the step and where the screen is.
-#define ROAD_STEP(driver, ok, step)                                                                          \
-    do {                                                                                                     \
-        const bool stepOk_ = (ok);                                                                           \
-        const QString shotPath_ = (driver).shot(step);                                                       \
-        if (!stepOk_)                                                                                        \
-            QFAIL(qPrintable(                                                                                \
-                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
-                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
-                    (driver).kioskLog().right(1500))));                                                      \
-    } while (false)
-
 // Compares one fact of a road; the message names it with both values.
 #define ROAD_COMPARE(what, actual, expected)                                                                 \
     do {                                                                                                     \

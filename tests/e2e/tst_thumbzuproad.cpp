@@ -12,17 +12,6 @@ using e2e::KioskDriver;
 
 namespace {
 
-#define ROAD_STEP(driver, ok, step)                                                                          \
-    do {                                                                                                     \
-        const bool stepOk_ = (ok);                                                                           \
-        const QString shotPath_ = (driver).shot(step);                                                       \
-        if (!stepOk_)                                                                                        \
-            QFAIL(qPrintable(                                                                                \
-                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
-                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
-                    (driver).kioskLog().right(2500))));                                                      \
-    } while (false)
-
 // The orders table keeps the payment status by its index: UNPAID 0 ... PAID 3.
 const QString kPaid = u"3"_s;
 

@@ -11,17 +11,6 @@ using e2e::KioskDriver;
 
 namespace {
 
-#define ROAD_STEP(driver, ok, step)                                                                          \
-    do {                                                                                                     \
-        const bool stepOk_ = (ok);                                                                           \
-        const QString shotPath_ = (driver).shot(step);                                                       \
-        if (!stepOk_)                                                                                        \
-            QFAIL(qPrintable(                                                                                \
-                u"step \"%1\" failed on route %2 (screenshot %3); shown: %4; kiosk log: %5"_s.arg(           \
-                    QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
-                    (driver).kioskLog().right(1500))));                                                      \
-    } while (false)
-
 // Take Away, Zha Jiang Noodles ($15.90, no options), to the cart.
 void fillCart(KioskDriver &kiosk) {
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
