@@ -4,13 +4,16 @@
 #include "TimApiSimulator.h"
 #include "db/AppDatabase.h"
 #include "host/EmbedderHost.h"
+#include "l10n/LocalizedTexts.h"
 #include "payspi/client/Payspi.h"
 #include "payspi/client/TransportFactory.h"
+#include "routes/AssetImageProvider.h"
 #include "routes/ImageCacheFactory.h"
 #include "service/ThumbzUpSettingsFromConfig.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Logging.h"
+#include "utils/PendingSecretStore.h"
 #include "utils/Preferences.h"
 #include "utils/PrivateFile.h"
 #include "utils/SecretStore.h"
@@ -95,10 +98,12 @@ int main(int argc, char *argv[]) {
 
     Preferences preferences(appSupport + QStringLiteral("/preferences.json"));
     preferences.load();
-    // The font files parse and the keyring answers on workers while the engine starts up.
+    // The font files parse, the string table fills and the keyring answers on workers while
+    // the engine starts up.
     QFuture<void> fonts = QtConcurrent::run(loadFonts);
-    QFuture<std::unique_ptr<SecretStore>> secretsLoading =
-        QtConcurrent::run([appSupport] { return openSecretStore(appSupport); });
+    const QFuture<void> texts = QtConcurrent::run([] { (void)LocalizedTexts::instance(); });
+    // Waited for at the first use of a secret, which the sign-in page does not make at start.
+    PendingSecretStore secrets(QtConcurrent::run([appSupport] { return openSecretStore(appSupport); }));
 
     // Native plugins register on the main thread before anything can call them.
     embedder::EmbedderHost embedderHost;
@@ -114,10 +119,10 @@ int main(int argc, char *argv[]) {
     ImageCacheFactory imageCache;
     QQmlApplicationEngine engine;
     imageCache.install(engine);
+    AssetImageProvider::install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
-    const std::unique_ptr<SecretStore> secrets = secretsLoading.takeResult();
     qCDebug(lcApp) << "init-" << true;
-    root.emplace(preferences, *secrets, AppDatabase::defaultPath(), QStringLiteral("en_AU"));
+    root.emplace(preferences, secrets, AppDatabase::defaultPath(), QStringLiteral("en_AU"));
     fonts.waitForFinished();
     engine.load(QUrl(QStringLiteral("qrc:/VornexKiosk/Main.qml")));
     if (engine.rootObjects().isEmpty())
@@ -135,14 +140,17 @@ int main(int argc, char *argv[]) {
         window->setGeometry(0, 0, 1080, 1920);
     }
     root->start();
-    QTimer::singleShot(0, &app, loadIconFont);
+    // Adding a font re-lays out every text: after the first frame, which finds the icons through
+    // the kiosk's font configuration.
+    QObject::connect(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()),
+                     &QQuickWindow::frameSwapped, &app, loadIconFont, Qt::SingleShotConnection);
 
     // Start-up probe for tooling: print the time to the first frame and quit.
     if (qEnvironmentVariableIsSet("VORNEX_EXIT_AFTER_FIRST_FRAME")) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &app,
-            [&] {
+            [&, window] {
                 const auto *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
                 const auto *page = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
                 std::printf("first-frame-ms %lld route %s page %s\n",

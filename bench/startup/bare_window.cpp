@@ -1,5 +1,6 @@
 // A bare Qt Quick window that reports its first frame the way the kiosk does. With the argument
 // "text" it also shows one line in the kiosk's own font, loaded the way the kiosk loads it.
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -10,6 +11,8 @@
 #include <cstring>
 
 int main(int argc, char *argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const bool withText = argc > 1 && std::strcmp(argv[1], "text") == 0;
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
@@ -31,7 +34,8 @@ int main(int argc, char *argv[]) {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
         [&] {
-            std::printf("first-frame\n");
+            // The same line as the kiosk's probe: milliseconds since main() began.
+            std::printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
             std::fflush(stdout);
             QTimer::singleShot(0, &app, &QGuiApplication::quit);
         },

@@ -1,5 +1,6 @@
 #include "l10n/LocalizedTexts.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QMetaProperty>
@@ -10,6 +11,10 @@ Q_LOGGING_CATEGORY(lcL10n, "vornex.l10n")
 LocalizedTexts::LocalizedTexts()
     : QQmlPropertyMap(this, nullptr) {
     fill();
+    // Start-up builds the table on a worker while the window comes up (adding hundreds of
+    // properties takes milliseconds); it is used on the main thread.
+    if (const QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread())
+        moveToThread(app->thread());
 }
 
 LocalizedTexts *LocalizedTexts::instance() {

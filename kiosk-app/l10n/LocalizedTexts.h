@@ -19,6 +19,7 @@ class LocalizedTexts : public QQmlPropertyMap {
     /// "en" or "zh", the language the texts are in.
     Q_PROPERTY(QString languageCode READ languageCode NOTIFY languageCodeChanged)
 public:
+    // Made at the first call, on whichever thread makes it; a call meanwhile waits for it.
     [[nodiscard]] static LocalizedTexts *instance();
     static LocalizedTexts *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 

@@ -320,9 +320,10 @@ QStringList AppRoot::createdStates() const {
 }
 
 QString AppRoot::firstRoute() const {
-    const bool hasToken = m_secrets.get(kAccessToken).has_value();
+    // Without a store the token is not needed: the secret store may still be opening.
     const bool hasStore = m_preferences.getString(QStringLiteral("storeId")).has_value();
-    return hasToken && hasStore ? QStringLiteral("/home") : QStringLiteral("/login");
+    return hasStore && m_secrets.get(kAccessToken).has_value() ? QStringLiteral("/home")
+                                                               : QStringLiteral("/login");
 }
 
 bool AppRoot::autoPrintReceiptAtStart() const {

@@ -14,12 +14,12 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
-    [[nodiscard]] std::optional<QString> get(const QString &key) const;
+    [[nodiscard]] virtual std::optional<QString> get(const QString &key) const;
     // Each change is kept in memory; false when it could not be stored (the previous stored
     // set stays as it was).
-    bool set(const QString &key, const QString &value);
-    bool remove(const QString &key);
-    bool clear();
+    virtual bool set(const QString &key, const QString &value);
+    virtual bool remove(const QString &key);
+    virtual bool clear();
 
 protected:
     // Writes the whole set to the backing store; called after every change.

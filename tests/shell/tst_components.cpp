@@ -1,3 +1,4 @@
+#include "routes/AssetImageProvider.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Preferences.h"
@@ -43,6 +44,7 @@ public slots:
             m_root->start();
         }
         engine->addImportPath(QStringLiteral("qrc:/"));
+        AssetImageProvider::install(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testHooks"), &m_hooks);
     }
     void cleanupTestCase() {

@@ -1,6 +1,7 @@
 #include "ScreenHarness.h"
 
 #include "l10n/LocalizedTexts.h"
+#include "routes/AssetImageProvider.h"
 #include "states/AppRoot.h"
 #include "utils/Constants.h"
 #include "utils/Preferences.h"
@@ -128,6 +129,7 @@ bool ScreenHarness::start() {
         m_options.configure(*m_root);
     m_imageCache = std::make_unique<ImageCacheFactory>(makeTempDir() + QStringLiteral("/images"));
     m_imageCache->install(m_engine);
+    AssetImageProvider::install(m_engine);
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.load(QUrl::fromLocalFile(QStringLiteral(VORNEX_RUNNER_MAIN_QML)));
     if (m_engine.rootObjects().isEmpty()) {

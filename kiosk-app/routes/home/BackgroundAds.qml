@@ -16,7 +16,7 @@ Item {
         objectName: "ads.placeholder"
         anchors.fill: parent
         visible: ads.count === 0
-        source: "qrc:/Vornex/assets/login_bg.png"
+        source: "image://assets/login_bg.png"
         fillMode: Image.Stretch
     }
 

@@ -124,7 +124,7 @@ Rectangle {
                         id: picture
                         width: 300
                         height: 300
-                        source: "qrc:/Vornex/assets/castorel/" + choice.modelData.picture
+                        source: "image://assets/castorel/" + choice.modelData.picture
                                 + (press.pressed ? "_press.png" : ".png")
                     }
                     Rectangle {

@@ -17,7 +17,7 @@ Rectangle {
 
     Image {
         anchors.fill: parent
-        source: "qrc:/Vornex/assets/castorel/login_bg.png"
+        source: "image://assets/castorel/login_bg.png"
         fillMode: Image.Stretch
     }
 
