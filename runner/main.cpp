@@ -142,7 +142,7 @@ int main(int argc, char *argv[]) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &app,
-            [&] {
+            [&app, &root, &sinceStart, window] {
                 const auto *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
                 const auto *page = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
                 std::printf("first-frame-ms %lld route %s page %s\n",

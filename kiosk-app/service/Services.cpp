@@ -142,7 +142,9 @@ QCoro::Task<ApiResponse> Services::asyncRequest(HttpMethod method, QString path,
     const QUrl url = resolve(path, options.params);
     std::optional<ApiError> failure;
     try {
-        co_return co_await send(method, url, options.payload);
+        std::optional<QByteArray> body = options.payload;
+        ApiResponse response = co_await send(method, url, std::move(body));
+        co_return response;
     } catch (const ApiError &e) {
         if (!e.hasResponse())
             throw;

@@ -224,7 +224,10 @@ UiServices &AppState::ui() const {
 QCoro::Task<QJsonObject> AppState::getObject(QString path, QList<QPair<QString, QString>> params) {
     RequestOptions options;
     options.params = std::move(params);
-    co_return co_await services().requestObject(HttpMethod::Get, std::move(path), std::move(options));
+    // Awaited into a local: g++ 12 can destroy temporaries of `co_return co_await f(...)` twice.
+    QJsonObject object =
+        co_await services().requestObject(HttpMethod::Get, std::move(path), std::move(options));
+    co_return object;
 }
 
 void AppState::toastReadError(const JsonReadError &e) const {

@@ -88,7 +88,12 @@ QCoro::Task<QJsonObject> MessageModel::fetchOrder(const QString &orderUuid) {
     const std::optional<QString> storeId = m_storeId ? m_storeId() : std::nullopt;
     if (!storeId)
         throw std::runtime_error("notification needs a loaded store detail");
-    co_return co_await _fetchOrderDetailsFromAPI(*storeId, orderUuid);
+    // Named arguments, awaited into a local: g++ 12 can destroy temporaries of
+    // `co_return co_await f(...)` twice.
+    QString store = *storeId;
+    QString uuid = orderUuid;
+    QJsonObject order = co_await _fetchOrderDetailsFromAPI(std::move(store), std::move(uuid));
+    co_return order;
 }
 
 void MessageModel::refresh(const QJsonObject &reply) {

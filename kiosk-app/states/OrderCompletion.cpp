@@ -189,22 +189,35 @@ QCoro::Task<> OrderCompletion::handleQrcodePay(QString transactionId, bool force
         const PaymentMethod method = m_cart.m_paymentMethod.value_or(PaymentMethod::PAYONDELIVERY);
         Order order = *m_cart.m_order;
         const RequestOptions noOptions;
+        // The wallet has taken the money: as with a card, an error answer keeps the order paid
+        // here and queues it for the backend instead of sending the customer back to pay.
+        bool queueForBackend = isOffline;
         if (!isOffline) {
-            const QString store = m_context.storeId();
-            if (forceOverrideAsPaid) {
-                const QString overridePath = Services::path(
-                    {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("transaction"),
-                     transactionId, QStringLiteral("overrideAsPaid")});
-                co_await requestUntilAnswered(HttpMethod::Put, overridePath, noOptions);
+            try {
+                const QString store = m_context.storeId();
+                if (forceOverrideAsPaid) {
+                    const QString overridePath = Services::path(
+                        {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("transaction"),
+                         transactionId, QStringLiteral("overrideAsPaid")});
+                    co_await requestUntilAnswered(HttpMethod::Put, overridePath, noOptions);
+                    if (!self)
+                        co_return;
+                }
+                const QString orderPath = Services::path(
+                    {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("order"), uuid});
+                const QByteArray reply = co_await requestUntilAnswered(HttpMethod::Get, orderPath, noOptions);
                 if (!self)
                     co_return;
+                order = Order::fromApiJson(JsonReader::parse(reply, QStringLiteral("order")));
+            } catch (const ApiError &e) {
+                qCCritical(lcCart).noquote()
+                    << "The backend did not take the paid QR code order " + uuid + ": " + cart::errorText(e);
+                queueForBackend = true;
+            } catch (const JsonReadError &e) {
+                qCCritical(lcCart).noquote() << "The backend's copy of the paid QR code order " + uuid +
+                                                    " is unreadable: " + cart::errorText(e);
+                queueForBackend = true;
             }
-            const QString orderPath = Services::path(
-                {QStringLiteral("store"), QStringLiteral("v1"), store, QStringLiteral("order"), uuid});
-            const QByteArray reply = co_await requestUntilAnswered(HttpMethod::Get, orderPath, noOptions);
-            if (!self)
-                co_return;
-            order = Order::fromApiJson(JsonReader::parse(reply, QStringLiteral("order")));
         }
         m_context.ui.hideLoading();
         // Paid first, printed after: a printer failure must not leave a paid order unpaid here.
@@ -212,8 +225,10 @@ QCoro::Task<> OrderCompletion::handleQrcodePay(QString transactionId, bool force
         paidRow.paymentStatus = PaymentStatus::PAID;
         AppDatabase &db = m_context.database();
         db.transaction([&] {
-            db.updateOrder(paidRow, uuid, isOffline);
-            db.completeTransaction(transactionId, m_context.now(), std::nullopt, isOffline);
+            const Order stored = db.updateOrder(paidRow, uuid, queueForBackend);
+            db.completeTransaction(transactionId, m_context.now(), std::nullopt, queueForBackend);
+            if (queueForBackend)
+                order = stored;
         });
         const bool namedTakeaway =
             order.type == OrderType::TAKEAWAY && m_context.appState().setting().inputUserName;

@@ -56,6 +56,8 @@ private slots:
     void qrCompletion_data();
     void qrCompletion();
     void backendErrorAfterApprovalKeepsThePaidOrder();
+    void backendErrorAfterWalletPaidKeepsThePaidOrder_data();
+    void backendErrorAfterWalletPaidKeepsThePaidOrder();
     void silenceIsAskedAgainAnErrorIsNot();
     void afterPaidFailuresStillComplete_data();
     void afterPaidFailuresStillComplete();
@@ -213,6 +215,54 @@ void TestCompletion::backendErrorAfterApprovalKeepsThePaidOrder() {
     QCOMPARE(rig.db.getOrderById(kBackendOrder)->paymentStatus, PaymentStatus::PAID);
     QVERIFY(!rig.db.getPendingSyncJobs().isEmpty());
     QVERIFY(completedOrder(rig));
+    QVERIFY(!rig.ui.loading);
+}
+
+void TestCompletion::backendErrorAfterWalletPaidKeepsThePaidOrder_data() {
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("failing"); // the request answered with an error
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("log");
+
+    const QString override = storePath("v1", "transaction/" + kBackendTx + "/overrideAsPaid");
+    QTest::newRow("override refused") << true << "PUT " + override << 403 << "did not take the paid";
+    QTest::newRow("override 5xx") << true << "PUT " + override << 503 << "did not take the paid";
+    QTest::newRow("order read-back 5xx") << false << "GET " + kOrderGet << 500 << "did not take the paid";
+    QTest::newRow("order read-back unreadable") << false << "GET " + kOrderGet << 200 << "is unreadable";
+}
+
+// The wallet has taken the money: whatever the backend answers, the order stays paid here, the
+// payment waits in the sync queue and the customer sees the completed order, not the cart again.
+void TestCompletion::backendErrorAfterWalletPaidKeepsThePaidOrder() {
+    QFETCH(bool, force);
+    QFETCH(QString, failing);
+    QFETCH(int, status);
+    QFETCH(QString, log);
+    OrderingRig rig;
+    reachDialog(rig, PaymentMethod::MPAY, QStringLiteral("QrCodePayDialog"));
+    const QString uuid = rig.cart->order()->uuid;
+    const QString tx =
+        rig.ui.lastDialog(QStringLiteral("QrCodePayDialog")).arguments.value("transactionId").toString();
+    const qsizetype space = failing.indexOf(u' ');
+    if (status == 200)
+        rig.backend.on(failing.left(space).toLatin1(), failing.mid(space + 1),
+                       FakeReply::text(200, "{\"uuid\": 7}"));
+    else
+        rig.backend.on(failing.left(space).toLatin1(), failing.mid(space + 1),
+                       FakeReply::json({{"reason", "no"}}, status));
+    const qsizetype jobsBefore = rig.db.getPendingSyncJobs().size();
+    rig.ui.showLoading();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(log));
+    runTask(rig.cart->handleQrcodePay(tx, force));
+
+    QCOMPARE(rig.db.getOrderById(uuid)->paymentStatus, PaymentStatus::PAID);
+    QCOMPARE(rig.transactions(uuid).first().status, std::optional(TransactionStatus::SUCCEEDED));
+    QVERIFY(rig.db.getPendingSyncJobs().size() > jobsBefore);
+    const std::optional<Order> shown = completedOrder(rig);
+    QVERIFY(shown);
+    QCOMPARE(shown->uuid, uuid);
+    QCOMPARE(shown->paymentStatus, PaymentStatus::PAID);
+    QVERIFY(!rig.cart->order());
     QVERIFY(!rig.ui.loading);
 }
 

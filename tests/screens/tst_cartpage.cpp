@@ -1,6 +1,7 @@
 #include "RecordingUiServices.h"
 #include "ScreenFixtures.h"
 #include "TaskRunner.h"
+#include "TestSupport.h"
 #include "routes/CartListModel.h"
 #include "routes/CartPageState.h"
 #include "routes/KeyboardWedgeScanner.h"
@@ -43,19 +44,27 @@ struct CartPageRig {
         page.setCreateOrder([this]() -> QCoro::Task<> {
             ++createCalls;
             notes << cart.noteText();
-            QPointer<QObject> gate = &release;
-            co_await qCoro(gate.data(), &QObject::objectNameChanged);
+            QPointer<testsupport::Gate> gate = &release;
+            co_await qCoro(gate.data(), &testsupport::Gate::opened);
         });
         const Product rice = product(u"Rice"_s, 1200);
         cart.addToCart({}, rice);
     }
+
+    // A submission still waiting ends while the page and the cart are alive.
+    ~CartPageRig() {
+        release.open();
+        QCoreApplication::processEvents();
+    }
+    CartPageRig(const CartPageRig &) = delete;
+    CartPageRig &operator=(const CartPageRig &) = delete;
 
     Preferences prefs;
     std::unique_ptr<AppState> app;
     RecordingUiServices ui{{u"TableScanDialog"_s}};
     CartState cart{ui};
     CartPageState page;
-    QObject release;
+    testsupport::Gate release;
     int createCalls = 0;
     QStringList notes;
 };
@@ -183,7 +192,7 @@ void TestCartPage::doubleSubmitMakesOneCall() {
     rig.page.tapTile(0);
     rig.page.tapTile(1);
     QCOMPARE(rig.createCalls, 1);
-    rig.release.setObjectName(u"done"_s);
+    rig.release.open();
     QTRY_VERIFY(!rig.page.submitting());
     // After it ended (well or not) the customer can submit again.
     rig.page.checkout();

@@ -1,5 +1,6 @@
 #include "FakeDocumentStore.h"
 #include "TaskRunner.h"
+#include "TestSupport.h"
 #include "service/NotificationWatermark.h"
 #include "states/FirestoreServer.h"
 #include "utils/Constants.h"
@@ -193,13 +194,10 @@ void TestNotifications::notApplied() {
 
 void TestNotifications::overlappingSnapshotAppliesOnce() {
     // The first batch waits inside its first notification while the second snapshot arrives.
-    QTimer gate;
-    gate.setSingleShot(true);
     FirestoreServer::Handlers h = recordingHandlers();
-    h.order = [this, &gate](QString uuid) -> QCoro::Task<> {
+    h.order = [this](QString uuid) -> QCoro::Task<> {
         m_applied << u"order:"_s + uuid;
-        gate.start(50);
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     };
     makeServer(h);
     m_server->subscribeToNotification(kStore);
@@ -228,17 +226,19 @@ void TestNotifications::failingNotificationDoesNotStopTheBatch() {
 }
 
 void TestNotifications::statusUpdatesAreNotAwaited() {
-    QTimer never;
+    testsupport::Gate never;
     FirestoreServer::Handlers h = recordingHandlers();
     h.orderStatusUpdate = [this, &never](QString uuid) -> QCoro::Task<> {
         m_applied << u"status started:"_s + uuid;
-        co_await qCoro(&never, &QTimer::timeout); // stays pending for the whole test
+        co_await qCoro(&never, &testsupport::Gate::opened); // stays pending until the test has looked
     };
     makeServer(h);
     runTask(m_server->handleMsg(
         {doc(at(1), fields(u"orderStatusUpdate"_s, u"a"_s)), doc(at(2), fields(u"order"_s, u"b"_s))},
         kStore));
     QCOMPARE(m_applied, (QStringList{u"status started:a"_s, u"order:b"_s}));
+    never.open();
+    QCoreApplication::processEvents();
 }
 
 void TestNotifications::linklyAnswerOnlyForTheWaitingSession_data() {

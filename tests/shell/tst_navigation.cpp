@@ -162,10 +162,25 @@ void TestNavigation::dialogClosedWhileOpeningStillAnswers() {
     QVERIFY(!dialogs.isOpen(QStringLiteral("D")));
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+bool failureLogged = false;
+void noteFailure(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.contains(QStringLiteral("sync pass failed: boom")))
+        failureLogged = true;
+    previousHandler(type, context, message);
+}
+} // namespace
+
 void TestNavigation::detachedTaskLogsItsFailure() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sync pass failed: boom")));
+    failureLogged = false;
+    previousHandler = qInstallMessageHandler(noteFailure);
     detach(failing(), "sync pass");
-    QTest::qWait(20);
+    // Waits for the log line itself, not a guess of how long a loaded machine takes to get there.
+    const bool logged = QTest::qWaitFor([] { return failureLogged; }, 5000);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(logged);
 }
 
 QTEST_GUILESS_MAIN(TestNavigation)

@@ -127,7 +127,8 @@ void TestSocketCommands::lateAckCompletesSecondAttempt() {
     StationRig rig;
     QVERIFY(rig.connectAndSettle());
     auto out = start(updateOrder(*rig.link, unpaidOrder()));
-    QTest::qWait(int((3 * kSecond).count()));
+    QVERIFY(
+        waitUntil([&] { return rig.station.receivedOfType(QStringLiteral("update_order")).size() >= 2; }));
     QCOMPARE(rig.station.receivedOfType(QStringLiteral("update_order")).size(), 2);
     // Acknowledges the first sending; the second one waits under the same id.
     rig.station.sendAck(rig.station.receivedOfType(QStringLiteral("update_order"))

@@ -135,7 +135,9 @@ QCoro::Task<bool> SocketClientService::setAndConnect(QString ip) {
     m_preferences.setInt(key("posSocketPort"), m_config.defaultPort);
     m_host = ip;
     m_port = m_config.defaultPort;
-    co_return co_await connect(m_host, m_config.defaultPort);
+    QString host = m_host;
+    const bool connected = co_await connect(std::move(host), m_config.defaultPort);
+    co_return connected;
 }
 
 QCoro::Task<bool> SocketClientService::connect(QString host, int port) {
@@ -369,7 +371,8 @@ QCoro::Task<QJsonObject> SocketClientService::_sendAndWaitAck(OrderedJson messag
     // Registered before writing, so an acknowledgement that comes at once is never missed.
     auto ack = m_registry.waitForAck(message[key("messageId")].toString(), limit);
     _send(message);
-    co_return co_await std::move(ack);
+    QJsonObject answer = co_await std::move(ack);
+    co_return answer;
 }
 
 void SocketClientService::_throwIfAckFailed(const QJsonObject &ack, const QString &label) {
@@ -445,9 +448,14 @@ SocketClientService::sendCreateOrderAsPaid(SocketCreateOrderRequest request) {
     transaction.insert(key("status"), key("SUCCEEDED"));
     transaction.insert(key("method"), request.payType);
     payload.insert(key("transaction"), std::move(transaction));
-    co_return co_await _sendOrderCreatedAndWait(
-        _buildMessage(key("order_created"), std::move(payload), SocketMessageType::orderCreated),
-        std::move(request.sentOrder), request.method);
+    // Named arguments, awaited into a local: g++ 12 can destroy temporaries of
+    // `co_return co_await f(...)` twice.
+    OrderedJson message =
+        _buildMessage(key("order_created"), std::move(payload), SocketMessageType::orderCreated);
+    std::optional<Order> sent = std::move(request.sentOrder);
+    SocketCreateOrderResult result =
+        co_await _sendOrderCreatedAndWait(std::move(message), std::move(sent), request.method);
+    co_return result;
 }
 
 QCoro::Task<SocketCreateOrderResult>
