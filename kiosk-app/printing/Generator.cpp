@@ -13,27 +13,44 @@ constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
 constexpr char FS = 0x1C;
 
-struct Run {
-    QString text;
-    bool wide;
-};
-
-QList<Run> lexemes(const QString &text) {
-    QList<Run> runs;
-    for (const QChar c : text) {
-        const bool wide = PrinterText::isWide(c);
-        if (runs.isEmpty() || runs.last().wide != wide)
-            runs.append({QString(), wide});
-        runs.last().text.append(c);
-    }
-    return runs;
-}
-
-QByteArray encodeRun(const Run &run) {
-    return run.wide ? PrinterText::gbk(run.text) : PrinterText::latin1(run.text);
+// Where the run of wide or narrow characters starting at `from` ends.
+qsizetype runEnd(QStringView text, qsizetype from) {
+    const bool wide = PrinterText::isWide(text[from]);
+    qsizetype i = from + 1;
+    while (i < text.size() && PrinterText::isWide(text[i]) == wide)
+        ++i;
+    return i;
 }
 
 } // namespace
+
+// The commands in front of one run of text, gathered on the stack and appended at once: a
+// position and every style fit.
+class Generator::Commands {
+public:
+    void put(char a, char b) {
+        m_bytes[m_size++] = a;
+        m_bytes[m_size++] = b;
+    }
+    void put(char a, char b, char c) {
+        put(a, b);
+        m_bytes[m_size++] = c;
+    }
+    void appendTo(QByteArray &out) const { out.append(m_bytes, m_size); }
+
+private:
+    char m_bytes[24];
+    int m_size = 0;
+};
+
+struct Generator::Cell {
+    const PosColumn *column;
+    int colInd;
+    int maxChars;
+    bool wide;            // still printing in mixed runs
+    QByteArrayView bytes; // narrow: what is left to print
+    QStringView text;     // wide: what is left to print
+};
 
 Generator::Generator(PaperSize paperSize, CapabilityProfile profile)
     : m_paper(PaperGeometry::of(paperSize))
@@ -47,127 +64,121 @@ double Generator::charWidth(const PosStyles &styles) const {
     return double(m_paper.widthDots) / m_paper.charsPerLine * styles.width;
 }
 
-QByteArray Generator::setStyles(const PosStyles &styles, bool isKanji) {
-    QByteArray out;
+void Generator::appendStyles(Commands &out, const PosStyles &styles, bool isKanji) {
     if (styles.align != m_current.align) {
         const char digit = styles.align == PosAlign::left     ? '0'
                            : styles.align == PosAlign::center ? '1'
                                                               : '2';
-        out.append(ESC).append('a').append(digit);
+        out.put(ESC, 'a', digit);
         m_current.align = styles.align;
     }
     if (styles.underline != m_current.underline) {
-        out.append(ESC).append('-').append(char(styles.underline ? 1 : 0));
+        out.put(ESC, '-', char(styles.underline ? 1 : 0));
         m_current.underline = styles.underline;
     }
     if (styles.height != m_current.height || styles.width != m_current.width) {
         const int n = 16 * (std::clamp(styles.width, 1, 8) - 1) + (std::clamp(styles.height, 1, 8) - 1);
-        out.append(GS).append('!').append(char(n));
+        out.put(GS, '!', char(n));
         m_current.height = styles.height;
         m_current.width = styles.width;
     }
-    out.append(FS).append(isKanji ? '&' : '.');
+    out.put(FS, isKanji ? '&' : '.');
     if (styles.codeTable) {
-        out.append(ESC).append('t').append(char(m_profile.getCodePageId(*styles.codeTable)));
-        m_current.codeTable = styles.codeTable;
+        // Documents name one table again and again: look it up when it changes.
+        if (m_current.codeTable != styles.codeTable) {
+            m_codePageId = m_profile.getCodePageId(*styles.codeTable);
+            m_current.codeTable = styles.codeTable;
+        }
+        out.put(ESC, 't', char(m_codePageId));
     }
-    return out;
 }
 
-QByteArray Generator::positioned(const QByteArray &bytes, const PosStyles &styles, std::optional<int> colInd,
-                                 bool isKanji, int colWidth) {
-    QByteArray out;
-    out.reserve(bytes.size() + 24); // position and style commands in front: one allocation
+void Generator::appendPosition(QByteArray &out, qsizetype length, const PosStyles &styles,
+                               std::optional<int> colInd, bool isKanji, int colWidth) {
+    Commands commands;
     if (colInd) {
         const double start = colStart(*colInd);
         double pos = start;
         if (colWidth != 12) {
             const double end = colStart(*colInd + colWidth) - kColumnGapDots;
-            const double length = double(bytes.size()) * charWidth(styles);
+            const double textLength = double(length) * charWidth(styles);
             if (styles.align == PosAlign::right)
-                pos = end - length;
+                pos = end - textLength;
             else if (styles.align == PosAlign::center)
-                pos = start + (end - start) / 2 - length / 2;
+                pos = start + (end - start) / 2 - textLength / 2;
             pos = std::max(pos, 0.0);
         }
         const int dots = int(std::round(pos));
-        out.append(ESC).append('$').append(char(dots & 0xFF)).append(char((dots >> 8) & 0xFF));
+        commands.put(ESC, '$');
+        commands.put(char(dots & 0xFF), char((dots >> 8) & 0xFF));
     }
-    out.append(setStyles(styles, isKanji));
-    out.append(bytes);
-    return out;
+    appendStyles(commands, styles, isKanji);
+    commands.appendTo(out);
 }
 
-QByteArray Generator::mixedRuns(const QString &text, const PosStyles &styles, int colInd, int colWidth) {
-    QByteArray out;
-    bool first = true;
-    for (const Run &run : lexemes(text)) {
-        out.append(positioned(encodeRun(run), styles, first ? std::optional<int>(colInd) : std::nullopt,
-                              run.wide, colWidth));
-        first = false;
+void Generator::appendMixedRuns(QByteArray &out, QStringView text, const PosStyles &styles, int colInd,
+                                int colWidth, bool keepLineFeeds) {
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype to = runEnd(text, from);
+        const bool wide = PrinterText::isWide(text[from]);
+        // Only the first run is placed; the others follow it on the line.
+        m_run.resize(0);
+        if (wide)
+            PrinterText::appendGbk(m_run, text.sliced(from, to - from));
+        else
+            PrinterText::appendCleanLatin1(m_run, text.sliced(from, to - from), keepLineFeeds);
+        appendPosition(out, m_run.size(), styles, from == 0 ? std::optional<int>(colInd) : std::nullopt, wide,
+                       colWidth);
+        out.append(m_run);
+        from = to;
     }
-    return out;
 }
 
 QByteArray Generator::text(const QString &text, const PosStyles &styles, bool containsChinese) {
-    const QString clean = PrinterText::clean(text, true);
-    QByteArray out = containsChinese ? mixedRuns(clean, styles, 0, 12)
-                                     : positioned(PrinterText::latin1(clean), styles, 0, false);
+    QByteArray out;
+    out.reserve(text.size() + 32); // styles in front, one allocation for most lines
+    if (containsChinese) {
+        appendMixedRuns(out, text, styles, 0, 12, true);
+    } else {
+        // A whole-width line is never placed by its length, so the text goes straight in.
+        appendPosition(out, 0, styles, 0, false, 12);
+        PrinterText::appendCleanLatin1(out, text, true);
+    }
     out.append('\n');
     return out;
 }
 
-QByteArray Generator::rowOnce(const QList<PosColumn> &columns, QList<PosColumn> &next, bool &wrapped) {
-    QByteArray out;
-    next.clear();
-    wrapped = false;
-    int colInd = 0;
-    for (const PosColumn &col : columns) {
-        const int w = col.width();
-        const int maxChars = int(
-            std::floor((colStart(colInd + w) - kColumnGapDots - colStart(colInd)) / charWidth(col.styles())));
-        if (!col.containsChinese()) {
-            const QByteArray bytes = col.textEncoded().isEmpty()
-                                         ? PrinterText::latin1(PrinterText::clean(col.text()))
-                                         : col.textEncoded();
+void Generator::appendRowLine(QByteArray &out, QVarLengthArray<Cell, 4> &cells) {
+    for (Cell &cell : cells) {
+        const PosStyles &styles = cell.column->styles();
+        const int w = cell.column->width();
+        if (!cell.wide) {
             // At least one byte per line, so wrapping always ends.
-            const qsizetype take = std::max(1, maxChars);
-            if (bytes.size() > take) {
-                out.append(positioned(bytes.left(take), col.styles(), colInd, false, w));
-                next.append(PosColumn(QString(), w, col.styles(), false, bytes.mid(take)));
-                wrapped = true;
-            } else {
-                out.append(positioned(bytes, col.styles(), colInd, false, w));
-                next.append(PosColumn(QString(), w, col.styles()));
-            }
-        } else {
-            const QString text = PrinterText::clean(col.text());
-            qsizetype cut = 0;
-            int total = 0;
-            for (; cut < text.size(); ++cut) {
-                const int add = PrinterText::isWide(text.at(cut)) ? 2 : 1;
-                if (total + add >= maxChars)
-                    break;
-                total += add;
-            }
-            if (cut == 0 && !text.isEmpty())
-                cut = 1; // too narrow for even one character: print one anyway so the text moves on
-            if (cut > 0 && cut < text.size() && text.at(cut - 1).isHighSurrogate() &&
-                text.at(cut).isLowSurrogate())
-                cut += cut == 1 ? 1 : -1; // keep a surrogate pair on one line
-            const QString printed = text.left(cut);
-            out.append(mixedRuns(printed, col.styles(), colInd, w));
-            if (cut < text.size()) {
-                next.append(PosColumn(text.mid(cut), w, col.styles(), true));
-                wrapped = true;
-            } else {
-                next.append(PosColumn(QString(), w, col.styles()));
-            }
+            const qsizetype take = std::min(cell.bytes.size(), qsizetype(std::max(1, cell.maxChars)));
+            appendPosition(out, take, styles, cell.colInd, false, w);
+            out.append(cell.bytes.first(take));
+            cell.bytes = cell.bytes.sliced(take);
+            continue;
         }
-        colInd += w;
+        const QStringView text = cell.text;
+        qsizetype cut = 0;
+        int total = 0;
+        for (; cut < text.size(); ++cut) {
+            const int add = PrinterText::isWide(text[cut]) ? 2 : 1;
+            if (total + add >= cell.maxChars)
+                break;
+            total += add;
+        }
+        if (cut == 0 && !text.isEmpty())
+            cut = 1; // too narrow for even one character: print one anyway so the text moves on
+        if (cut > 0 && cut < text.size() && text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+            cut += cut == 1 ? 1 : -1; // keep a surrogate pair on one line
+        appendMixedRuns(out, text.first(cut), styles, cell.colInd, w, false);
+        cell.text = text.sliced(cut);
+        // A finished wide cell still places its (empty) text on the lines after.
+        cell.wide = !cell.text.isEmpty();
     }
     out.append('\n');
-    return out;
 }
 
 QByteArray Generator::row(const QList<PosColumn> &columns) {
@@ -176,19 +187,50 @@ QByteArray Generator::row(const QList<PosColumn> &columns) {
         total += col.width();
     if (total != 12)
         throw PrintError(QStringLiteral("Total columns width must be equal to 12"));
+    // The narrow cells' bytes first, all in one buffer, so the views into it stay valid.
+    m_rowBytes.resize(0);
+    QVarLengthArray<qsizetype, 4> ends;
+    for (const PosColumn &col : columns) {
+        if (!col.containsChinese() && col.textEncoded().isEmpty())
+            PrinterText::appendCleanLatin1(m_rowBytes, col.text());
+        ends.append(m_rowBytes.size());
+    }
+    QVarLengthArray<Cell, 4> cells;
+    int colInd = 0;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const PosColumn &col = columns[i];
+        const int w = col.width();
+        const int maxChars = int(
+            std::floor((colStart(colInd + w) - kColumnGapDots - colStart(colInd)) / charWidth(col.styles())));
+        Cell cell{&col, colInd, maxChars, col.containsChinese(), {}, {}};
+        if (cell.wide)
+            cell.text = col.text();
+        else if (!col.textEncoded().isEmpty())
+            cell.bytes = col.textEncoded();
+        else
+            cell.bytes = QByteArrayView(m_rowBytes).sliced(begin, ends[i] - begin);
+        begin = ends[i];
+        cells.append(cell);
+        colInd += w;
+    }
     QByteArray out;
-    QList<PosColumn> current = columns;
-    QList<PosColumn> next;
-    bool wrapped = true;
-    while (wrapped) {
-        out.append(rowOnce(current, next, wrapped));
-        current.swap(next);
+    out.reserve(m_rowBytes.size() + 32 * columns.size());
+    bool more = true;
+    while (more) {
+        appendRowLine(out, cells);
+        more = std::any_of(cells.begin(), cells.end(),
+                           [](const Cell &c) { return c.wide ? !c.text.isEmpty() : !c.bytes.isEmpty(); });
     }
     return out;
 }
 
 QByteArray Generator::hr() {
-    return text(QString(m_paper.charsPerLine, u'-'));
+    QByteArray out;
+    out.reserve(m_paper.charsPerLine + 16);
+    appendPosition(out, 0, PosStyles{}, 0, false, 12);
+    out.append(m_paper.charsPerLine, '-').append('\n');
+    return out;
 }
 
 QByteArray Generator::feed(int lines) const {

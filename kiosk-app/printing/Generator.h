@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -44,15 +46,24 @@ private:
         std::optional<QString> codeTable;
     };
 
-    QByteArray setStyles(const PosStyles &styles, bool isKanji);
-    QByteArray positioned(const QByteArray &bytes, const PosStyles &styles, std::optional<int> colInd,
-                          bool isKanji, int colWidth = 12);
-    QByteArray mixedRuns(const QString &text, const PosStyles &styles, int colInd, int colWidth);
-    QByteArray rowOnce(const QList<PosColumn> &columns, QList<PosColumn> &next, bool &wrapped);
+    // A cell of a row while it prints: its bytes (narrow) or text (wide) not yet printed.
+    struct Cell;
+    class Commands;
+
+    void appendStyles(Commands &out, const PosStyles &styles, bool isKanji);
+    // The position (none without colInd) and styles in front of `length` bytes of text.
+    void appendPosition(QByteArray &out, qsizetype length, const PosStyles &styles, std::optional<int> colInd,
+                        bool isKanji, int colWidth);
+    void appendMixedRuns(QByteArray &out, QStringView text, const PosStyles &styles, int colInd, int colWidth,
+                         bool keepLineFeeds);
+    void appendRowLine(QByteArray &out, QVarLengthArray<Cell, 4> &cells);
     [[nodiscard]] double colStart(int colInd) const;
     [[nodiscard]] double charWidth(const PosStyles &styles) const;
 
     PaperGeometry m_paper;
     CapabilityProfile m_profile;
     StyleRecord m_current;
+    int m_codePageId = 0;  // of m_current.codeTable
+    QByteArray m_run;      // one run of text, encoded before its position is known
+    QByteArray m_rowBytes; // the narrow cells of the row being printed
 };

@@ -2,6 +2,7 @@
 
 #include "printing/OrderGrouping.h"
 #include "printing/PrintAmounts.h"
+#include "printing/PrintTime.h"
 #include "utils/print/PrintError.h"
 
 namespace {
@@ -20,9 +21,8 @@ QByteArray ticket(Generator &g, const Order &order, const QList<OrderItem> &item
     QByteArray out = g.row({PosColumn(place, 6, big().withCodeTable(kCp1252), true),
                             PosColumn(QStringLiteral("# ") + QString::number(order.orderNumber), 6,
                                       big().withAlign(PosAlign::right).withCodeTable(kCp1252))});
-    out += g.row({PosColumn(customerNames(order), 6),
-                  PosColumn(order.createdAt.toTimeZone(zone).toString(QStringLiteral("HH:mm dd/MM")), 6,
-                            PosStyles{}.withAlign(PosAlign::right))});
+    out += g.row({PosColumn(customerNames(order), 6), PosColumn(PrintTime::clockAndDay(order.createdAt, zone),
+                                                                6, PosStyles{}.withAlign(PosAlign::right))});
     out += g.feed(1);
     out += g.hr();
     const PosStyles optionStyles = zoneTicket ? big() : PosStyles{};

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Turns text into printer bytes so that no text can carry a printer command: control characters
 // become spaces, and characters the target encoding lacks become '?'.
@@ -18,6 +19,11 @@ namespace PrinterText {
 // The same substitutions, then GBK, two bytes per character high byte first; a character GBK
 // lacks becomes '?'. ASCII stays ASCII.
 [[nodiscard]] QByteArray gbk(const QString &text);
+
+// The forms a document builder uses, appending to its output without a string in between:
+// latin1(clean(text, keepLineFeeds)) and gbk(text).
+void appendCleanLatin1(QByteArray &out, QStringView text, bool keepLineFeeds = false);
+void appendGbk(QByteArray &out, QStringView text);
 
 // A UTF-16 code unit above 255 prints in Kanji (GBK) mode.
 [[nodiscard]] inline bool isWide(QChar c) {

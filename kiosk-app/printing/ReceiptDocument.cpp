@@ -2,7 +2,10 @@
 
 #include "printing/OrderGrouping.h"
 #include "printing/PrintAmounts.h"
+#include "printing/PrintTime.h"
 #include "utils/print/PrintError.h"
+
+#include <QStringBuilder>
 
 using namespace PrintAmounts;
 
@@ -29,7 +32,7 @@ QString addressLine(const StoreDetail *store) {
     const Address &a = store->address;
     if (!a.address1 || !a.city || !a.state || !a.postCode)
         throw PrintError(QStringLiteral("the store address is incomplete"));
-    return QStringList{*a.address1, *a.city, *a.state, *a.postCode}.join(u' ');
+    return *a.address1 % u' ' % *a.city % u' ' % *a.state % u' ' % *a.postCode;
 }
 
 bool isBlankNote(const std::optional<QString> &note) {
@@ -38,7 +41,7 @@ bool isBlankNote(const std::optional<QString> &note) {
 
 QByteArray orderLine(Generator &g, const OrderItem &item) {
     QByteArray out = g.row({PosColumn(item.product.name, 8, PosStyles{}.withCodeTable(kCp1252), true),
-                            PosColumn(u'$' + shortForm(item.unitPrice), 4, right().withCodeTable(kCp1252))});
+                            PosColumn(u'$' % shortForm(item.unitPrice), 4, right().withCodeTable(kCp1252))});
     if (item.options) {
         for (const OptionState &option : *item.options) {
             if (!option.optionValuesState)
@@ -54,14 +57,14 @@ QByteArray orderLine(Generator &g, const OrderItem &item) {
                     continue;
                 out += g.row(
                     {PosColumn(QString(), 2),
-                     PosColumn(v.optionValue.name + QStringLiteral(" ($") + shortForm(v.optionValue.price) +
-                                   QStringLiteral(") X") + QString::number(v.quantity),
+                     PosColumn(v.optionValue.name % QStringLiteral(" ($") % shortForm(v.optionValue.price) %
+                                   QStringLiteral(") X") % QString::number(v.quantity),
                                10, {}, true)});
             }
         }
     }
     if (item.note && !item.note->isEmpty() && *item.note != u" ")
-        out += g.text(QStringLiteral("Note: ") + *item.note, {}, true);
+        out += g.text(QStringLiteral("Note: ") % *item.note, {}, true);
     return out;
 }
 
@@ -80,10 +83,11 @@ namespace ReceiptDocument {
 QByteArray build(Generator &g, const Order &order, const StoreDetail *store, const QTimeZone &zone) {
     const QString address = addressLine(store);
     QByteArray out;
+    out.reserve(640 + 320 * order.items.size()); // about what a receipt takes: grown once at most
     // The header prints in mixed mode so that a store name in any script cannot stop the receipt.
     out += g.text(QStringLiteral("TAX INVOICE"), centre().withSize(2), true);
-    out += g.text(QStringLiteral("ABN: ") + store->abn, centre(), true);
-    out += g.text(QStringLiteral("TEL: ") + store->phone, centre(), true);
+    out += g.text(QStringLiteral("ABN: ") % store->abn, centre(), true);
+    out += g.text(QStringLiteral("TEL: ") % store->phone, centre(), true);
     out += g.text(address, centre(), true);
     out += g.hr();
 
@@ -91,10 +95,9 @@ QByteArray build(Generator &g, const Order &order, const StoreDetail *store, con
     if (order.type == OrderType::TAKEAWAY)
         place = QStringLiteral("Take-Away");
     out += g.row({PosColumn(place, 6, leftBig()),
-                  PosColumn(QStringLiteral("# ") + order.identifyOrderNumber(), 6, rightBig())});
-    out += g.row(
-        {PosColumn(customerNames(order), 6),
-         PosColumn(order.createdAt.toTimeZone(zone).toString(QStringLiteral("HH:mm dd/MM")), 6, right())});
+                  PosColumn(QStringLiteral("# ") % order.identifyOrderNumber(), 6, rightBig())});
+    out += g.row({PosColumn(customerNames(order), 6),
+                  PosColumn(PrintTime::clockAndDay(order.createdAt, zone), 6, right())});
     out += g.hr();
     out += g.row({PosColumn(QStringLiteral("Product"), 8),
                   PosColumn(QStringLiteral("Price"), 4, right().withCodeTable(kCp1252))});
@@ -103,7 +106,7 @@ QByteArray build(Generator &g, const Order &order, const StoreDetail *store, con
         out += orderLine(g, item);
     out += g.hr();
 
-    out += g.text(QStringLiteral("Subtotal: $") + twoDecimals(order.subtotal), right(), true);
+    out += g.text(QStringLiteral("Subtotal: $") % twoDecimals(order.subtotal), right(), true);
     std::optional<QString> surcharge;
     QString total = shortForm(order.amount);
     if (const Transaction *t = firstSucceeded(order, PaymentMethod::ASSEMBLYPAYMENT)) {
@@ -116,20 +119,20 @@ QByteArray build(Generator &g, const Order &order, const StoreDetail *store, con
         total = twoDecimals(order.amount + *card->tradeFee);
     }
     if (surcharge)
-        out += g.text(QStringLiteral("Card Surcharge: $") + *surcharge, right(), true);
-    out += g.text(QStringLiteral("Total: $") + total, right().withUnderline(true), true);
+        out += g.text(QStringLiteral("Card Surcharge: $") % *surcharge, right(), true);
+    out += g.text(QStringLiteral("Total: $") % total, right().withUnderline(true), true);
     out += g.hr();
 
     if (order.paymentStatus == PaymentStatus::UNPAID)
-        out += g.text(QStringLiteral("Payment: ") +
+        out += g.text(QStringLiteral("Payment: ") %
                           (order.isPOD() ? QStringLiteral("Pay Later") : QStringLiteral("Unpaid")),
                       right(), true);
     else if (order.paymentStatus == PaymentStatus::PAID || order.paymentStatus == PaymentStatus::OVERPAID)
-        out += g.text(QStringLiteral("Payment: ") + order.getPaymentMethodName(), right(), true);
+        out += g.text(QStringLiteral("Payment: ") % order.getPaymentMethodName(), right(), true);
 
     if (!isBlankNote(order.clientNote)) {
         out += g.text(QStringLiteral("Note: "), {}, true);
-        out += g.text(QStringLiteral("  ") + *order.clientNote, {}, true);
+        out += g.text(QStringLiteral("  ") % *order.clientNote, {}, true);
     }
     out += g.cut();
     return out;

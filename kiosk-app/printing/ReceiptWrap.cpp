@@ -1,16 +1,17 @@
 #include "ReceiptWrap.h"
 
-#include <QStringList>
+#include <QList>
 
 #include <algorithm>
 
 namespace {
 
-void wrapLine(QStringView line, int width, QStringList &out) {
-    QString prefix;
-    while (prefix.size() + line.size() > width) {
+// Appends the pieces of one line, each but the first on a line of its own after a space.
+void wrapLine(QStringView line, int width, QString &out) {
+    qsizetype indent = 0;
+    while (indent + line.size() > width) {
         // At least one character per piece, whatever the width.
-        const qsizetype room = std::max<qsizetype>(1, width - prefix.size());
+        const qsizetype room = std::max<qsizetype>(1, width - indent);
         qsizetype cut = -1;
         // A space right after the room also ends a whole piece.
         for (qsizetype i = std::min(room, line.size() - 1); i > 0; --i) {
@@ -30,21 +31,28 @@ void wrapLine(QStringView line, int width, QStringList &out) {
         }
         while (rest.startsWith(u' '))
             rest = rest.mid(1);
-        out.append(prefix + piece.toString());
+        out.append(piece);
         line = rest;
-        prefix = QStringLiteral(" ");
         if (line.isEmpty())
             return;
+        out.append(u'\n').append(u' ');
+        indent = 1;
     }
-    out.append(prefix + line.toString());
+    out.append(line);
 }
 
 } // namespace
 
 QString wrapReceipt(const QString &receipt, int width) {
     width = std::max(1, width);
-    QStringList out;
-    for (QStringView line : QStringView(receipt).split(u'\n'))
+    QString out;
+    out.reserve(receipt.size() + receipt.size() / 8); // room for a few continuations
+    bool first = true;
+    for (QStringView line : QStringView(receipt).split(u'\n')) {
+        if (!first)
+            out.append(u'\n');
+        first = false;
         wrapLine(line, width, out);
-    return out.join(u'\n');
+    }
+    return out;
 }

@@ -38,6 +38,19 @@ void checkEncodings(const QString &text) {
     checkNoControl(PrinterText::gbk(PrinterText::clean(text, true)), true);
 }
 
+// The appending forms the document builders use give the bytes of the two-step forms, after
+// whatever the buffer already held.
+void checkAppendingForms(const QString &text) {
+    for (const bool lineFeeds : {false, true}) {
+        QByteArray out("x");
+        PrinterText::appendCleanLatin1(out, text, lineFeeds);
+        FUZZ_CHECK(out == "x" + PrinterText::latin1(PrinterText::clean(text, lineFeeds)));
+    }
+    QByteArray out("x");
+    PrinterText::appendGbk(out, text);
+    FUZZ_CHECK(out == "x" + PrinterText::gbk(text));
+}
+
 // Every TSPL line the label builder writes: each text field is closed by its own quote, and a
 // quote inside it is escaped.
 void checkLabel(const QString &text) {
@@ -73,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QString text(qsizetype(size / 2), Qt::Uninitialized);
     std::memcpy(text.data(), data, size_t(text.size()) * sizeof(QChar));
     checkEncodings(text);
+    checkAppendingForms(text);
     checkLabel(text);
     checkEncodings(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
     return 0;

@@ -92,6 +92,33 @@ inline Order takeAway() {
     return o;
 }
 
+// A dine-in order whose lines wrap: a long Latin name, a long Chinese name with an emoji where
+// the line breaks, a long option value, free and negative prices, notes with controls and CR LF.
+inline Order longLines() {
+    Order o;
+    o.uuid = QStringLiteral("5d1e0c9a-3b7f-4e21-8c64-0f9a8b7c6d5e");
+    o.type = OrderType::DINEIN;
+    o.tableCode = QStringLiteral("A7");
+    o.orderNumber = 1203;
+    o.createdAt =
+        QDateTime(QDate(2026, 4, 4), QTime(15, 59), QTimeZone::utc()); // 02:59, summer time's last hour
+    o.items = {line(QStringLiteral("Grilled Barramundi with Lemon Butter, Chips and Garden Salad"), 0, 1,
+                    std::nullopt,
+                    QList<OptionState>{
+                        option(QStringLiteral("Sauce"), {value(QStringLiteral("Tartare"), 0, 0)}),
+                        option(QStringLiteral("Sides"),
+                               {value(QStringLiteral("Extra chips with rosemary salt and aioli"), 450, 3)})},
+                    QStringLiteral("no lemon\r\nsauce on the side\tplease")),
+               line(QString(14, QChar(0x9999)) + QStringLiteral("\U0001F600 spicy"), 2390, 1),
+               line(QStringLiteral("Loyalty discount"), -250, 1)};
+    o.subtotal = 2140;
+    o.amount = 2140;
+    o.paymentStatus = PaymentStatus::PAID;
+    o.transactions = {transaction(PaymentMethod::CARD, TransactionStatus::SUCCEEDED, std::nullopt, 30)};
+    o.clientNote = QStringLiteral("Table by the window \x1b@ thanks");
+    return o;
+}
+
 inline CustomerPrinter networkPrinter(const QString &address, QList<PrintType> types) {
     CustomerPrinter p;
     p.name = QStringLiteral("Printer ") + address;

@@ -4,6 +4,9 @@
 #include "PrintFixtures.h"
 #include "PrintTestSupport.h"
 #include "printing/Print.h"
+#include "printing/PrintAmounts.h"
+#include "printing/PrintTime.h"
+#include "printing/ReceiptDocument.h"
 #include "service/printer/PrinterManager.h"
 #include "states/PrinterState.h"
 #include "utils/Preferences.h"
@@ -95,6 +98,11 @@ class TestDocuments : public QObject {
     Q_OBJECT
 private slots:
     void receiptGolden();
+    void receiptWrappingGolden();
+    void amounts_data();
+    void amounts();
+    void clockAndDay_data();
+    void clockAndDay();
     void receiptTotals_data();
     void receiptTotals();
     void receiptPlaces_data();
@@ -126,6 +134,64 @@ void TestDocuments::receiptGolden() {
                                                       tokensOf(rig.fake(QStringLiteral("10.0.0.1"))));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QCOMPARE(rig.dialledPorts, QList<quint16>{9100});
+}
+
+void TestDocuments::receiptWrappingGolden() {
+    Generator g(PaperSize::mm80, CapabilityProfile::load());
+    const StoreDetail s = store();
+    const QByteArray bytes = ReceiptDocument::build(g, longLines(), &s, sydney());
+    const QString diff = EscPosDecoder::compareGolden(kGolden, QStringLiteral("receipt_wrapping"),
+                                                      EscPosDecoder::decode(bytes));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestDocuments::amounts_data() {
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<QString>("shortForm");
+    QTest::addColumn<QString>("twoDecimals");
+    QTest::newRow("zero") << qint64(0) << "0.0"
+                          << "0.00";
+    QTest::newRow("cents only") << qint64(5) << "0.05"
+                                << "0.05";
+    QTest::newRow("tens of cents") << qint64(1250) << "12.5"
+                                   << "12.50";
+    QTest::newRow("whole") << qint64(1200) << "12.0"
+                           << "12.00";
+    QTest::newRow("negative") << qint64(-150) << "-1.5"
+                              << "-1.50";
+    QTest::newRow("negative cents") << qint64(-5) << "-0.05"
+                                    << "-0.05";
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "92233720368547758.07"
+                             << "92233720368547758.07";
+    QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "-92233720368547758.08"
+                                   << "-92233720368547758.08";
+}
+
+void TestDocuments::amounts() {
+    QFETCH(qint64, cents);
+    QFETCH(QString, shortForm);
+    QFETCH(QString, twoDecimals);
+    QCOMPARE(PrintAmounts::shortForm(cents), shortForm);
+    QCOMPARE(PrintAmounts::twoDecimals(cents), twoDecimals);
+}
+
+void TestDocuments::clockAndDay_data() {
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("printed");
+    const auto utc = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute), QTimeZone::utc());
+    };
+    QTest::newRow("summer time") << utc(3, 14, 1, 5) << "12:05 14/03";
+    QTest::newRow("last minute of summer time") << utc(4, 4, 15, 59) << "02:59 05/04";
+    QTest::newRow("first minute of standard time") << utc(4, 4, 16, 0) << "02:00 05/04";
+    QTest::newRow("midnight, new year") << utc(12, 31, 13, 0) << "00:00 01/01";
+    QTest::newRow("no time") << QDateTime() << "";
+}
+
+void TestDocuments::clockAndDay() {
+    QFETCH(QDateTime, at);
+    QFETCH(QString, printed);
+    QCOMPARE(PrintTime::clockAndDay(at, sydney()), printed);
 }
 
 void TestDocuments::receiptTotals_data() {
