@@ -126,7 +126,8 @@ def bag(c, colour):
 
 
 def gradient(w, h, top, bottom, blobs):
-    c = Canvas(w, h, 1)
+    # Shown stretched to the whole screen: the edges are smoothed here, where it costs nothing.
+    c = Canvas(w, h, 4)
     def col(x, y):
         t = y / h
         return tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
