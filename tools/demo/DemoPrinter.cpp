@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -68,13 +68,19 @@ void DemoPrinter::file(const QByteArray &bytes) {
                              .arg(m_folder, m_name)
                              .arg(++m_count, 3, 10, QChar(u'0'))
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("HHmmss")));
-    QFile raw(stem + QStringLiteral(".bin"));
-    QFile text(stem + QStringLiteral(".txt"));
+    // Each file appears whole (written aside, then renamed): a reader watching the folder never
+    // finds a document half written.
+    QSaveFile raw(stem + QStringLiteral(".bin"));
+    QSaveFile text(stem + QStringLiteral(".txt"));
     if (!raw.open(QIODevice::WriteOnly) || !text.open(QIODevice::WriteOnly)) {
         qWarning("demo printer %s cannot write to %s", qPrintable(m_name), qPrintable(m_folder));
         return;
     }
     raw.write(bytes);
     text.write(render(bytes).toUtf8());
+    if (!raw.commit() || !text.commit()) {
+        qWarning("demo printer %s cannot write to %s", qPrintable(m_name), qPrintable(m_folder));
+        return;
+    }
     m_files << text.fileName();
 }
