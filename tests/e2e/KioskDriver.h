@@ -166,3 +166,7 @@ private:
                     QStringLiteral(step), (driver).route(), shotPath_, (driver).names().join(u", "_s),       \
                     (driver).kioskLog().right(1500))));                                                      \
     } while (false)
+
+// The demo's shortest order: Take Away, Zha Jiang Noodles ($15.90, no options) into the cart,
+// ending on "/cart". A caller checks QTest::currentTestFailed() afterwards.
+void takeAwayNoodlesToCart(e2e::KioskDriver &kiosk);

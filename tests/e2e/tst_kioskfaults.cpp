@@ -17,7 +17,6 @@ using e2e::KioskDriver;
 namespace {
 
 const QString kWontonSoup = u"be917f7f-34a0-5640-8e94-ebc1b1041531"_s;
-const QString kZhaJiang = u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s;
 // The demo installation's own secrets (tools/demo): its account token, API key and document-store key.
 const QString kAccessToken = u"demo-token-little-lantern"_s;
 const QString kApiKey = u"DemoKey0000000000000000000000001"_s;
@@ -29,17 +28,9 @@ const QString kTerminalHmacKey = u"hmac-K3VZ8N6TDY1B-terminal"_s;
 // A Zha Jiang Noodles order ($15.90) placed through the wallet tile; the wallet's code shows.
 void placeWalletOrder(KioskDriver &kiosk) {
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
-    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
-    const QStringList rail = kiosk.names(u"menu.category:"_s);
-    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
-    if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
-        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    takeAwayNoodlesToCart(kiosk);
+    if (QTest::currentTestFailed())
+        return;
     ROAD_STEP(kiosk, kiosk.tap(KioskDriver::cartTile(u"CHINAPAY"_s)), "wallet tile");
 }
 

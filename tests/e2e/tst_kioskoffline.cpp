@@ -12,8 +12,6 @@ using e2e::KioskDriver;
 
 namespace {
 
-const QString kZhaJiang = u"1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s;
-
 // Taps the card tile until the terminal, paired a moment after the home screen, takes the sale.
 bool startCardSale(KioskDriver &kiosk) {
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -29,17 +27,9 @@ bool startCardSale(KioskDriver &kiosk) {
 // One take-away Zha Jiang Noodles paid by card, back to the home screen.
 void cardOrder(KioskDriver &kiosk) {
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
-    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
-    const QStringList rail = kiosk.names(u"menu.category:"_s);
-    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
-    if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
-        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    takeAwayNoodlesToCart(kiosk);
+    if (QTest::currentTestFailed())
+        return;
     ROAD_STEP(kiosk, startCardSale(kiosk), "card sale at the terminal");
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/order_complete"_s, 15000), "/order_complete");
     ROAD_STEP(kiosk, kiosk.tap(u"orderComplete.back"_s), "done");

@@ -182,18 +182,9 @@ void TestKioskRoads::takeAwayByCard() {
         QFAIL(qPrintable(kiosk.why()));
     }
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
-    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
-    const QStringList rail = kiosk.names(u"menu.category:"_s);
-    QVERIFY2(rail.size() == 6, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    // Zha Jiang Noodles, $15.90, no options: straight into the cart.
-    ROAD_STEP(kiosk, kiosk.tap(KioskDriver::menuProduct(kZhaJiang)), "tap Zha Jiang Noodles");
-    if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
-        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    takeAwayNoodlesToCart(kiosk);
+    if (QTest::currentTestFailed())
+        return;
     // The name fields have no on-screen keyboard: a hardware keyboard types into them.
     const bool askedNames = kiosk.find(u"cart.firstName"_s).has_value();
     if (askedNames) {

@@ -14,18 +14,9 @@ namespace {
 // Take Away, Zha Jiang Noodles ($15.90, no options), to the cart.
 void fillCart(KioskDriver &kiosk) {
     ROAD_STEP(kiosk, kiosk.waitRoute(u"/home"_s, 20000) && kiosk.waitFor(u"home.takeAway"_s, 20000), "/home");
-    ROAD_STEP(kiosk, kiosk.tap(u"home.takeAway"_s), "tap takeAway");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/menu"_s), "/menu");
-    const QStringList rail = kiosk.names(u"menu.category:"_s);
-    QVERIFY2(rail.size() > 1, qPrintable(u"menu rail: "_s + rail.join(u", "_s)));
-    ROAD_STEP(kiosk, kiosk.tap(rail[1]), "tap Noodles");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.product:1ebef64c-542f-559a-a2aa-b7bd71a0aa69"_s),
-              "tap Zha Jiang Noodles");
-    if (kiosk.waitFor(u"dialog:ProductDialog"_s, 1500))
-        ROAD_STEP(kiosk, kiosk.tap(u"product.confirm"_s), "add to the cart");
-    ROAD_STEP(kiosk, kiosk.waitGone(u"dialog:ProductDialog"_s), "dialog closed");
-    ROAD_STEP(kiosk, kiosk.tap(u"menu.viewCart"_s), "view the cart");
-    ROAD_STEP(kiosk, kiosk.waitRoute(u"/cart"_s), "/cart");
+    takeAwayNoodlesToCart(kiosk);
+    if (QTest::currentTestFailed())
+        return;
     if (kiosk.find(u"cart.firstName"_s)) {
         ROAD_STEP(kiosk, kiosk.tap(u"cart.firstName"_s) && kiosk.typeHardware(u"Mei"_s), "first name");
         ROAD_STEP(kiosk, kiosk.tap(u"cart.lastName"_s) && kiosk.typeHardware(u"Chen"_s), "last name");
